@@ -1,0 +1,53 @@
+#include "appcontext.h"
+#include "audiooutput.h"
+#include "desktopservices.h"
+#include "fileassetbundle.h"
+#include "platformregistration.h"
+#include "preferences.h"
+#include "qtclock.h"
+#include "quilletapp.h"
+#include "stderrconsole.h"
+#include "texttospeech.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace orvanel;
+
+namespace {
+// Until the real engines are wired in.
+class NoSpeech final : public TextToSpeechFactory
+{
+public:
+    std::unique_ptr<TextToSpeech> create() override { return nullptr; }
+};
+class NoAudio final : public AudioOutput
+{
+public:
+    void play(const QString &) override {}
+};
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    StderrConsole console;
+    DesktopServices services;
+    runPlatformRegistrations(
+        console, {{QStringLiteral("the desktop directories service"), [&] { services.registerDirectories(); }},
+                  {QStringLiteral("the desktop URL opener"), [&] { services.registerUrlOpener(); }}});
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanel"));
+
+    QtClock clock;
+    FileAssetBundle assets(QApplication::applicationDirPath());
+    NoSpeech speech;
+    NoAudio audio;
+    Preferences preferences;
+    const AppContext app{clock, console, assets, speech, audio, services.urlOpener(), preferences};
+
+    QuilletApp root(app);
+    root.resize(1280, 800);
+    root.show();
+    return QApplication::exec();
+}

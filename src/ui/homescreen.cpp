@@ -1,0 +1,139 @@
+#include "homescreen.h"
+
+#include "argb.h"
+#include "bodyarea.h"
+#include "colors.h"
+#include "navigator.h"
+#include "routes.h"
+#include "scanbutton.h"
+#include "scancycle.h"
+#include "titlebar.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace orvanel {
+
+namespace {
+const QStringList labels{QStringLiteral("Picture Communication"), QStringLiteral("Xylophone"),
+                         QStringLiteral("Settings")};
+} // namespace
+
+class HomeScreenState
+{
+public:
+    HomeScreenState(HomeScreen &screen, Clock &clock)
+        : _timer(clock, {3, ScanRule::Flag, [] { return std::chrono::milliseconds(2000); }},
+                 [&screen] { screen._redraw(); })
+    {
+    }
+    ScanCycle _timer;
+    const QList<QColor> buttonColors{argb(colors::lightYellow), argb(colors::blueAccent),
+                                     argb(colors::greenAccent)};
+};
+
+HomeScreen::HomeScreen(const AppContext &app, Navigator &navigator)
+    : Screen(app, navigator), _state(std::make_unique<HomeScreenState>(*this, clock()))
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TitleBar *bar = createTitleBar(QStringLiteral("Orvanel"), false);
+    bar->setBackgroundColor(argb(colors::blue));
+    layout->addWidget(bar);
+
+    auto *body = new BodyArea;
+    body->setBackgroundPicture(&pictures(), QStringLiteral("./lib/assets/test.jpg"));
+    connect(body, &BodyArea::tapped, this, &HomeScreen::tapAnywhere);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addStretch(1);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *button = new ScanButton(labels[i]);
+        button->setObjectName(QStringLiteral("homeButton%1").arg(i));
+        button->setBackground(_state->buttonColors[i]);
+        button->setRadius(30);
+        button->setElevation(5);
+        button->setVerticalPadding(15);
+        button->setTextColor(Qt::black);
+        QFont f = button->font();
+        f.setPointSize(18);
+        button->setFont(f);
+        connect(button, &QAbstractButton::clicked, this, [this, i] { _handleButtonClick(i); });
+        column->addWidget(button);
+        _buttons.append(button);
+    }
+    column->addStretch(1);
+    layout->addWidget(body, 1);
+
+    auto *bottom = new QWidget;
+    bottom->setObjectName(QStringLiteral("bottomBar"));
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(10, 10, 10, 10);
+    _aboutButton = new ScanButton(QStringLiteral("About Us"));
+    _aboutButton->setObjectName(QStringLiteral("aboutButton"));
+    _aboutButton->setBackground(argb(colors::greenAccent));
+    _aboutButton->setRadius(20);
+    _aboutButton->setElevation(2);
+    connect(_aboutButton, &QAbstractButton::clicked, this,
+            [this] { Screen::navigator().pushNamed(routes::aboutUs); });
+    bottomLayout->addWidget(_aboutButton);
+    layout->addWidget(bottom);
+
+    setTapScope(TapScope::Body);
+    _redraw();
+    _startHighlighting();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+const QList<bool> &HomeScreen::highlighted() const { return _state->_timer.highlighted(); }
+
+const QList<QColor> &HomeScreen::buttonColors() const { return _state->buttonColors; }
+
+QList<QWidget *> HomeScreen::scanWidgets() const
+{
+    return {_buttons.begin(), _buttons.end()};
+}
+
+void HomeScreen::_startHighlighting() { _state->_timer.start(); }
+
+void HomeScreen::tapAnywhere()
+{
+    const int lit = _state->_timer.litPosition();
+    if (lit >= 0)
+        _handleButtonClick(lit);
+}
+
+void HomeScreen::_handleButtonClick(int index)
+{
+    switch (index) {
+    case 0:
+        navigator().pushNamed(QStringLiteral("category_selection"));
+        break;
+    case 1:
+        navigator().pushNamed(routes::xylophonePage);
+        break;
+    case 2:
+        navigator().pushNamed(routes::settingsScreen);
+        break;
+    default:
+        break;
+    }
+}
+
+void HomeScreen::_redraw()
+{
+    for (int i = 0; i < _buttons.size(); ++i) {
+        if (_state->_timer.isLit(i))
+            _buttons[i]->setBorder(argb(colors::red), 10);
+        else
+            _buttons[i]->setBorder(argb(colors::transparent), 2);
+    }
+    emit scanTicked();
+}
+
+} // namespace orvanel

@@ -1,0 +1,58 @@
+#include "fakeassetbundle.h"
+
+#include <QMetaObject>
+#include <QStringDecoder>
+
+#include <utility>
+
+namespace orvanel::test {
+
+AssetText FakeAssetBundle::_read(const QString &path) const
+{
+    const auto it = files.constFind(path);
+    if (it == files.constEnd())
+        return {false, {}, QStringLiteral("Unable to load asset: \"%1\".").arg(path)};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(*it);
+    if (decoder.hasError())
+        return {false, {}, QStringLiteral("Invalid UTF-8 in asset: \"%1\".").arg(path)};
+    return {true, text, {}};
+}
+
+void FakeAssetBundle::readText(const QString &path, const QObject *context, TextCallback done)
+{
+    textReads.append(path);
+    if (hold) {
+        _pending.push_back({path, context, std::move(done)});
+        return;
+    }
+    const AssetText result = _read(path);
+    QMetaObject::invokeMethod(
+        const_cast<QObject *>(context), [done = std::move(done), result] { done(result); },
+        Qt::QueuedConnection);
+}
+
+void FakeAssetBundle::deliver()
+{
+    auto pending = std::exchange(_pending, {});
+    for (auto &p : pending)
+        if (p.context)
+            p.done(_read(p.path));
+}
+
+std::optional<QByteArray> FakeAssetBundle::readBytes(const QString &path) const
+{
+    const auto it = files.constFind(path);
+    if (it == files.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> FakeAssetBundle::resolve(const QString &path) const
+{
+    if (!files.contains(path))
+        return std::nullopt;
+    return QStringLiteral("/fake-bundle/") + path;
+}
+
+} // namespace orvanel::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "texttospeech.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvanel::test {
+
+// A scripted engine shared by all handles it creates. Every call is recorded in `calls`
+// ("setLanguage en-US", "getLanguages", "setSpeechRate 0.5", "setVolume 1", "speak hello").
+// Answers are queued; answer() / answerAll() deliver them, or set `autoAnswer` to deliver them
+// on the event loop.
+class FakeSpeech final : public TextToSpeechFactory
+{
+public:
+    [[nodiscard]] std::unique_ptr<TextToSpeech> create() override;
+
+    // Delivers the oldest pending answer (if its context lives); false when none is pending.
+    bool answer();
+    void answerAll();
+    [[nodiscard]] int pendingCount() const { return static_cast<int>(_pending.size()); }
+
+    QStringList calls;
+    int handlesCreated = 0;
+    int handlesAlive = 0;
+    std::optional<QStringList> languages = QStringList{QStringLiteral("en-US"), QStringLiteral("ta-IN")};
+    QString failOperation; // an operation name that fails ("speak"), or empty
+    bool autoAnswer = false;
+
+    struct Pending
+    {
+        QPointer<const QObject> context;
+        std::function<void()> run;
+    };
+    void enqueue(const QObject *context, std::function<void()> run);
+
+private:
+    std::vector<Pending> _pending;
+};
+
+} // namespace orvanel::test
