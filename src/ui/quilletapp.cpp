@@ -5,8 +5,9 @@
 #include "picturecache.h"
 #include "placeholderscreen.h"
 #include "routes.h"
+#include "switchinput.h"
 
-#include <QKeyEvent>
+#include <QApplication>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -38,17 +39,14 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("About Us")); }},
     });
     _navigator->pushNamed(routes::homeScreen);
+
+    qApp->installEventFilter(new SwitchInput(*_navigator, this));
 }
 
 QuilletApp::~QuilletApp()
 {
     // Screens go before the picture cache they draw from.
     delete _navigator;
-}
-
-void QuilletApp::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace orvanel

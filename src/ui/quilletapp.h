@@ -22,9 +22,6 @@ public:
 
     [[nodiscard]] Navigator &navigator() const { return *_navigator; }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     const AppContext &_app;
     std::unique_ptr<PictureCache> _pictures;
