@@ -1,5 +1,6 @@
 #include "homescreen.h"
 
+#include "accessibility.h"
 #include "argb.h"
 #include "bodyarea.h"
 #include "colors.h"
@@ -53,6 +54,7 @@ HomeScreen::HomeScreen(const AppContext &app, Navigator &navigator)
     column->addStretch(1);
     for (int i = 0; i < labels.size(); ++i) {
         auto *button = new ScanButton(labels[i]);
+        accessibility::markScanItem(button, labels[i]);
         button->setObjectName(QStringLiteral("homeButton%1").arg(i));
         button->setBackground(_state->buttonColors[i]);
         button->setRadius(30);
@@ -98,6 +100,8 @@ QList<QWidget *> HomeScreen::scanWidgets() const
 {
     return {_buttons.begin(), _buttons.end()};
 }
+
+int HomeScreen::litScanPosition() const { return _state->_timer.litPosition(); }
 
 void HomeScreen::_startHighlighting() { _state->_timer.start(); }
 

@@ -23,6 +23,7 @@ public:
     void tapAnywhere() override;
     [[nodiscard]] bool isScanned() const override { return true; }
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
+    [[nodiscard]] int litScanPosition() const override;
 
     [[nodiscard]] const QList<bool> &highlighted() const;
     [[nodiscard]] const QList<QColor> &buttonColors() const;

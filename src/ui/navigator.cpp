@@ -1,5 +1,6 @@
 #include "navigator.h"
 
+#include "accessibility.h"
 #include "alertdialog.h"
 #include "screen.h"
 
@@ -44,6 +45,7 @@ Screen *Navigator::push(Screen *screen)
     if (!screen)
         return nullptr;
     _stack.append(screen);
+    connect(screen, &Screen::scanTicked, screen, [screen] { accessibility::announceLit(*screen); });
     _layout->addWidget(screen);
     _layout->setCurrentWidget(screen);
     emit topChanged(screen);

@@ -1,5 +1,6 @@
 #include "quilletapp.h"
 
+#include "accessibility.h"
 #include "homescreen.h"
 #include "navigator.h"
 #include "picturecache.h"
@@ -17,6 +18,7 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     : QWidget(parent), _app(app), _pictures(std::make_unique<PictureCache>(app.assets))
 {
     setObjectName(QStringLiteral("QuilletApp"));
+    accessibility::install();
     setWindowTitle(QString());
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     auto *layout = new QVBoxLayout(this);

@@ -38,8 +38,11 @@ public:
     [[nodiscard]] QString title() const;
     [[nodiscard]] TitleBar *titleBar() const { return _titleBar; }
 
-    // Widgets of the screen's scanned positions, in scan order (for accessibility and tests).
+    // Widgets of the screen's scanned positions, in scan order (for accessibility and tests);
+    // a position without a widget (an empty card place) is a null entry.
     [[nodiscard]] virtual QList<QWidget *> scanWidgets() const { return {}; }
+    // The lit position (an index into scanWidgets()), or -1 when nothing is lit.
+    [[nodiscard]] virtual int litScanPosition() const { return -1; }
 
 signals:
     // Emitted after each scan tick has been drawn.

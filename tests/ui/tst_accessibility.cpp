@@ -1,0 +1,74 @@
+#include "accessibility.h"
+#include "harness.h"
+#include "homescreen.h"
+#include "scanbutton.h"
+#include "testmain.h"
+#include "titlebar.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+using namespace orvanel;
+using namespace orvanel::test;
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+private slots:
+    void homeMenuIsNamedAndLitStateFollowsScan();
+    void pressThroughAssistiveTechnologyActivates();
+    void titleAndBackControlAreNamed();
+};
+
+static QAccessibleInterface *iface(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
+
+void TestAccessibility::homeMenuIsNamedAndLitStateFollowsScan()
+{
+    Harness h;
+    h.start();
+    const QList<QWidget *> items = h.top()->scanWidgets();
+    QCOMPARE(items.size(), 3);
+    const QStringList names{"Picture Communication", "Xylophone", "Settings"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *a = iface(items[i]);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), names[i]);
+        QVERIFY(!a->state().selected);
+    }
+    h.advance(2s);
+    QVERIFY(iface(items[0])->state().selected);
+    QVERIFY(iface(items[0])->state().focused);
+    h.advance(2s);
+    QVERIFY(!iface(items[0])->state().selected);
+    QVERIFY(iface(items[1])->state().selected);
+    QVERIFY(!items[1]->hasFocus()); // the real keyboard focus never moves to a button
+}
+
+void TestAccessibility::pressThroughAssistiveTechnologyActivates()
+{
+    Harness h;
+    h.start();
+    QAccessibleInterface *a = iface(h.top()->scanWidgets().at(2));
+    QVERIFY(a->actionInterface());
+    QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Harness::settle();
+    QCOMPARE(h.navigator().depth(), 2);
+    QCOMPARE(h.top()->title(), QStringLiteral("AAC APP"));
+}
+
+void TestAccessibility::titleAndBackControlAreNamed()
+{
+    Harness h;
+    h.start();
+    QCOMPARE(iface(h.top())->text(QAccessible::Name), QStringLiteral("Orvanel"));
+    Screen *pushed = h.navigator().pushNamed(QStringLiteral("xylophone_page"));
+    QCOMPARE(iface(pushed)->text(QAccessible::Name), QStringLiteral("Xylophone"));
+    QAccessibleInterface *back = iface(pushed->titleBar()->backButton());
+    QCOMPARE(back->text(QAccessible::Name), QStringLiteral("Back"));
+    QCOMPARE(back->role(), QAccessible::Button);
+}
+
+ORVANEL_TEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
