@@ -15,6 +15,8 @@ packages=(
   fonts-dejavu-core fonts-lohit-taml
   # headless tests and screenshots
   xvfb xauth xdotool imagemagick bc sox pulseaudio pulseaudio-utils
+  # reading the app through the accessibility bus (AT-SPI)
+  at-spi2-core dbus dbus-x11 python3 python3-pyatspi
 )
 
 missing=()

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the real app on a virtual display with the accessibility bus, and reads it as a screen
+# reader would (AT-SPI), with tests/atspi/check_app.py.
+# Usage: run.sh APP_BINARY
+set -euo pipefail
+app="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+export ORVANEL_APP="$app" ORVANEL_ATSPI_CHECK="$here/check_app.py"
+exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
+  set -euo pipefail
+  export XDG_RUNTIME_DIR="$(mktemp -d)"; chmod 700 "$XDG_RUNTIME_DIR"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately &
+  launcher=$!
+  sleep 0.5
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$ORVANEL_APP" > "$XDG_RUNTIME_DIR/app.log" 2>&1 &
+  app=$!
+  status=0
+  /usr/bin/python3 "$ORVANEL_ATSPI_CHECK" || status=$?
+  kill $app 2>/dev/null || true
+  wait $app 2>/dev/null || true
+  kill $launcher 2>/dev/null || true
+  if [ $status -ne 0 ]; then echo "--- app console ---"; cat "$XDG_RUNTIME_DIR/app.log"; fi
+  exit $status
+'
