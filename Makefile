@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= Debug
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test test-plain test-sanitized clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -23,8 +23,17 @@ run: build
 	fi
 	@$(BUILD)/bin/orvanel
 
-test: build
+# The whole suite, then again built with AddressSanitizer + UndefinedBehaviorSanitizer.
+test: test-plain test-sanitized
+
+test-plain: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error
 
+test-sanitized: deps
+	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON > /dev/null
+	@cmake --build $(BUILD)-asan
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure --no-tests=error -LE atspi
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(BUILD)-asan
