@@ -3,7 +3,8 @@ BUILD ?= build
 BUILD_TYPE ?= Debug
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-plain test-sanitized clean
+.PHONY: deps configure build run test test-plain test-sanitized fuzz clean
+FUZZ_SECONDS ?= 60
 
 deps:
 	@bash tools/install-deps.sh
@@ -35,5 +36,16 @@ test-sanitized: deps
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure --no-tests=error -LE atspi
 
+# Each libFuzzer target for FUZZ_SECONDS, from the seed corpus; new inputs go to fuzz/out/.
+fuzz: deps
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_FUZZ=ON > /dev/null
+	@cmake --build $(BUILD)-fuzz
+	@for t in catalogue assetpath; do \
+	  mkdir -p fuzz/out/$$t; \
+	  echo "== $${t}_fuzz for $(FUZZ_SECONDS) s"; \
+	  $(BUILD)-fuzz/bin/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/out/$$t/ \
+	    fuzz/out/$$t fuzz/corpus/$$t 2>&1 | grep -E "stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|crash-|timeout-" || true; \
+	done
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-asan
+	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build make pkg-config
+  # fuzzing (make fuzz)
+  clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-declarative-dev qt6-speech-dev qt6-multimedia-dev qt6-svg-dev
   libqt6svg6 qt6-image-formats-plugins
   # speech and sound at run time
