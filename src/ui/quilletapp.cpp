@@ -2,10 +2,12 @@
 
 #include "accessibility.h"
 #include "homescreen.h"
+#include "languagepage.h"
 #include "navigator.h"
 #include "picturecache.h"
 #include "placeholderscreen.h"
 #include "routes.h"
+#include "settingsscreen.h"
 #include "switchinput.h"
 
 #include <QApplication>
@@ -33,10 +35,8 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Category Selection")); }},
         {routes::xylophonePage,
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Xylophone")); }},
-        {routes::settingsScreen,
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("AAC APP")); }},
-        {routes::languagePage,
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Language")); }},
+        {routes::settingsScreen, [&ctx](Navigator &n) { return new SettingsScreen(ctx, n); }},
+        {routes::languagePage, [&ctx](Navigator &n) { return new LanguagePage(ctx, n); }},
         {routes::aboutUs,
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("About Us")); }},
     });

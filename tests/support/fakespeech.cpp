@@ -64,6 +64,8 @@ private:
 
 std::unique_ptr<TextToSpeech> FakeSpeech::create()
 {
+    if (unavailable)
+        return nullptr;
     ++handlesCreated;
     return std::make_unique<FakeHandle>(*this);
 }

@@ -32,6 +32,7 @@ public:
     std::optional<QStringList> languages = QStringList{QStringLiteral("en-US"), QStringLiteral("ta-IN")};
     QString failOperation; // an operation name that fails ("speak"), or empty
     bool autoAnswer = false;
+    bool unavailable = false; // create() hands out no handle, as on a machine without an engine
 
     struct Pending
     {
