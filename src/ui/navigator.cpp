@@ -48,6 +48,7 @@ Screen *Navigator::push(Screen *screen)
     connect(screen, &Screen::scanTicked, screen, [screen] { accessibility::announceLit(*screen); });
     _layout->addWidget(screen);
     _layout->setCurrentWidget(screen);
+    accessibility::announceLit(*screen); // a screen may open with a position lit
     emit topChanged(screen);
     return screen;
 }

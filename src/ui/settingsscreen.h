@@ -24,6 +24,7 @@ public:
     void tapAnywhere() override;
     [[nodiscard]] bool isScanned() const override { return true; }
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
+    [[nodiscard]] int litScanPosition() const override { return static_cast<int>(highlighted().indexOf(true)); }
 
     [[nodiscard]] const QList<bool> &highlighted() const;
     [[nodiscard]] const QList<QColor> &buttonColors() const;

@@ -64,7 +64,7 @@ def main():
     names = [action.getName(i) for i in range(action.nActions)]
     assert "Press" in names or "press" in names, names
     action.doAction(names.index("Press") if "Press" in names else names.index("press"))
-    wait_for("pressing Settings through AT-SPI opens the settings menu", lambda: "Back" in buttons(app))
+    wait_for("pressing Settings through AT-SPI opens the settings menu", lambda: "2 seconds" in buttons(app))
     print("opened by an AT-SPI press:", sorted(buttons(app)))
     print("1 passed, 0 failed")
 

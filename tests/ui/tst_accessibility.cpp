@@ -18,6 +18,7 @@ private slots:
     void homeMenuIsNamedAndLitStateFollowsScan();
     void pressThroughAssistiveTechnologyActivates();
     void titleAndBackControlAreNamed();
+    void menusExposeTheirLitButton();
 };
 
 static QAccessibleInterface *iface(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
@@ -68,6 +69,23 @@ void TestAccessibility::titleAndBackControlAreNamed()
     QAccessibleInterface *back = iface(pushed->titleBar()->backButton());
     QCOMPARE(back->text(QAccessible::Name), QStringLiteral("Back"));
     QCOMPARE(back->role(), QAccessible::Button);
+}
+
+void TestAccessibility::menusExposeTheirLitButton()
+{
+    Harness h;
+    h.start();
+    Screen *settings = h.navigator().pushNamed(QStringLiteral("settings_screen"));
+    h.advance(2s);
+    QCOMPARE(iface(settings->scanWidgets().at(0))->text(QAccessible::Name), QStringLiteral("2 seconds"));
+    QVERIFY(iface(settings->scanWidgets().at(0))->state().selected);
+    Screen *language = h.navigator().pushNamed(QStringLiteral("language_page"));
+    // "English" is lit from the moment the screen opens.
+    QVERIFY(iface(language->scanWidgets().at(0))->state().selected);
+    h.advance(2s);
+    QVERIFY(!iface(language->scanWidgets().at(0))->state().selected);
+    QVERIFY(iface(language->scanWidgets().at(1))->state().selected);
+    QCOMPARE(iface(language->scanWidgets().at(1))->text(QAccessible::Name), QStringLiteral("Tamil"));
 }
 
 ORVANEL_TEST_MAIN(TestAccessibility)
