@@ -15,6 +15,8 @@ packages=(
   fonts-dejavu-core fonts-lohit-taml
   # headless tests and screenshots
   xvfb xauth xdotool imagemagick bc sox pulseaudio pulseaudio-utils
+  # checking the asset bundle (tools/verify-bundle.py)
+  python3
 )
 
 missing=()
