@@ -19,6 +19,7 @@ packages=(
   xvfb xauth xdotool imagemagick bc sox pulseaudio pulseaudio-utils
   # reading the app through the accessibility bus (AT-SPI)
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi
+  # the asset bundle check (tools/verify-bundle.py) also runs on python3
 )
 
 missing=()

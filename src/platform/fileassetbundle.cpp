@@ -1,24 +1,128 @@
 #include "fileassetbundle.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStringDecoder>
+#include <QObject>
+
+#include <utility>
 
 namespace orvanel {
 
-FileAssetBundle::FileAssetBundle(QString root) : _root(QFileInfo(root).canonicalFilePath()) {}
+namespace {
+
+bool isControl(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
+
+// `path` as a plain relative path ("." segments dropped), or nothing when it could name anything
+// outside the bundle or be read differently by another layer: absolute paths, ".." (even one that
+// would stay inside: no shipped path needs it), empty segments, backslashes (separators on
+// Windows), colons (drive letters, URL schemes, alternate data streams, Qt's ":/" resources),
+// control characters (NUL truncates the name in the C library) and broken UTF-16.
+std::optional<QString> plainRelativePath(const QString &path)
+{
+    if (path.isEmpty() || !path.isValidUtf16())
+        return std::nullopt;
+    for (const QChar c : path) {
+        if (isControl(c.unicode()) || c == u'\\' || c == u':')
+            return std::nullopt;
+    }
+    QStringList kept;
+    for (const QString &segment : path.split(u'/')) {
+        if (segment.isEmpty() || segment == u"..")
+            return std::nullopt;
+        if (segment != u".")
+            kept.append(segment);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept.join(u'/');
+}
+
+// The offset of the first byte that does not start a well-formed UTF-8 sequence (RFC 3629: no
+// overlong forms, no surrogates, nothing above U+10FFFF), or -1 when all of `bytes` is valid.
+qsizetype firstInvalidUtf8(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        int length = 0;
+        unsigned char lo = 0x80, hi = 0xbf; // allowed range of the second byte
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xc2 && b <= 0xdf) {
+            length = 2;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            length = 3;
+            if (b == 0xe0)
+                lo = 0xa0;
+            else if (b == 0xed)
+                hi = 0x9f;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            length = 4;
+            if (b == 0xf0)
+                lo = 0x90;
+            else if (b == 0xf4)
+                hi = 0x8f;
+        } else {
+            return i;
+        }
+        if (i + length > n)
+            return i;
+        for (int k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xbf))
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+// A path as it may appear in one console line: control characters and broken UTF-16 escaped.
+QString printable(const QString &path)
+{
+    QString out;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate();
+        if (pair) {
+            out.append(c).append(path.at(++i));
+        } else if (isControl(c.unicode()) || c.isSurrogate()) {
+            out.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+FileAssetBundle::FileAssetBundle(const QString &root) : _root(QFileInfo(root).canonicalFilePath())
+{
+}
 
 std::optional<QString> FileAssetBundle::resolve(const QString &path) const
 {
-    if (_root.isEmpty() || path.isEmpty() || QDir::isAbsolutePath(path))
+    if (_root.isEmpty())
         return std::nullopt;
-    const QFileInfo info(QDir(_root).filePath(path));
+    const auto relative = plainRelativePath(path);
+    if (!relative)
+        return std::nullopt;
+    const QFileInfo info(_root + u'/' + *relative);
+    // Regular files only: a directory is no asset, and a FIFO or device would block the read.
+    if (!info.isFile())
+        return std::nullopt;
+    // Symbolic links are followed, so the target must still lie inside the root.
     const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || !info.isFile())
-        return std::nullopt;
-    if (!canonical.startsWith(_root + QLatin1Char('/')))
+    const QString inside = _root.endsWith(u'/') ? _root : _root + u'/';
+    if (canonical.isEmpty() || !canonical.startsWith(inside))
         return std::nullopt;
     return canonical;
 }
@@ -34,22 +138,32 @@ std::optional<QByteArray> FileAssetBundle::readBytes(const QString &path) const
     return f.readAll();
 }
 
+AssetText FileAssetBundle::_readText(const QString &path) const
+{
+    const auto bytes = readBytes(path);
+    if (!bytes)
+        return {false, {}, QStringLiteral("Unable to load asset: \"%1\".").arg(printable(path))};
+    QByteArrayView text(*bytes);
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    if (const qsizetype bad = firstInvalidUtf8(text); bad >= 0) {
+        const qsizetype offset = bad + (bytes->size() - text.size());
+        return {false,
+                {},
+                QStringLiteral("Invalid UTF-8 in asset: \"%1\" (byte %2).").arg(printable(path)).arg(offset)};
+    }
+    return {true, QString::fromUtf8(text), {}};
+}
+
 void FileAssetBundle::readText(const QString &path, const QObject *context, TextCallback done)
 {
-    AssetText result;
-    if (const auto bytes = readBytes(path)) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        result.text = decoder.decode(*bytes);
-        result.ok = !decoder.hasError();
-        if (!result.ok) {
-            result.text.clear();
-            result.error = QStringLiteral("Invalid UTF-8 in asset: \"%1\".").arg(path);
-        }
-    } else {
-        result.error = QStringLiteral("Unable to load asset: \"%1\".").arg(path);
-    }
+    // Nothing to deliver to: a read bound to no object is dropped like one whose object died.
+    if (!context)
+        return;
+    // Queued on the context object: the answer comes from the event loop, never inside this call,
+    // and Qt discards it if the object is destroyed first.
     QMetaObject::invokeMethod(
-        const_cast<QObject *>(context), [done = std::move(done), result] { done(result); },
+        const_cast<QObject *>(context), [done = std::move(done), result = _readText(path)] { done(result); },
         Qt::QueuedConnection);
 }
 
