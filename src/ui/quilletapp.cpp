@@ -1,5 +1,6 @@
 #include "quilletapp.h"
 
+#include "categoryselection.h"
 #include "homescreen.h"
 #include "navigator.h"
 #include "picturecache.h"
@@ -26,8 +27,7 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     const AppContext &ctx = _app;
     _navigator->setRoutes({
         {routes::homeScreen, [&ctx](Navigator &n) { return new HomeScreen(ctx, n); }},
-        {QStringLiteral("category_selection"),
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Category Selection")); }},
+        {QStringLiteral("category_selection"), [&ctx](Navigator &n) { return new CategorySelection(ctx, n); }},
         {routes::xylophonePage,
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Xylophone")); }},
         {routes::settingsScreen,
