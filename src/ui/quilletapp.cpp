@@ -1,6 +1,7 @@
 #include "quilletapp.h"
 
 #include "accessibility.h"
+#include "categoryselection.h"
 #include "homescreen.h"
 #include "languagepage.h"
 #include "navigator.h"
@@ -31,8 +32,7 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     const AppContext &ctx = _app;
     _navigator->setRoutes({
         {routes::homeScreen, [&ctx](Navigator &n) { return new HomeScreen(ctx, n); }},
-        {QStringLiteral("category_selection"),
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Category Selection")); }},
+        {QStringLiteral("category_selection"), [&ctx](Navigator &n) { return new CategorySelection(ctx, n); }},
         {routes::xylophonePage,
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Xylophone")); }},
         {routes::settingsScreen, [&ctx](Navigator &n) { return new SettingsScreen(ctx, n); }},

@@ -1,0 +1,618 @@
+#include "categoryselection.h"
+
+#include "argb.h"
+#include "assetbundle.h"
+#include "bodyarea.h"
+#include "categorycard.h"
+#include "colors.h"
+#include "console.h"
+#include "navigator.h"
+#include "picturecache.h"
+#include "placeholderscreen.h"
+#include "preferences.h"
+#include "scanbutton.h"
+#include "scancycle.h"
+#include "titlebar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIconEngine>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace orvanel {
+
+namespace {
+
+constexpr int GridSpacing = 8;
+constexpr double CellAspect = 2.2; // cell width / cell height
+// The navigation icons follow 1% of the window's width, but never go below the usual icon
+// size: smaller ones are hard to make out on the large buttons.
+constexpr int MinIconSize = 24;
+const QColor defaultButtonColor(0xE0, 0xE0, 0xE0);
+
+int columnsFor(int perPage)
+{
+    if (perPage == 4)
+        return 2;
+    if (perPage == 9)
+        return 3;
+    return 4;
+}
+
+// The navigation icons, drawn as shapes so that they stay sharp at any size.
+class GlyphIconEngine final : public QIconEngine
+{
+public:
+    enum class Glyph { ArrowBack, ArrowForward, Home };
+    explicit GlyphIconEngine(Glyph glyph) : _glyph(glyph) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        const qreal s = qMin(rect.width(), rect.height());
+        const QRectF box(rect.center().x() - s / 2.0 + 0.5, rect.center().y() - s / 2.0 + 0.5, s, s);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QColor ink(0, 0, 0, 0xDD);
+        if (_glyph == Glyph::Home) {
+            QPainterPath house;
+            house.moveTo(box.left() + s * 0.5, box.top() + s * 0.1);
+            house.lineTo(box.left() + s * 0.95, box.top() + s * 0.5);
+            house.lineTo(box.left() + s * 0.8, box.top() + s * 0.5);
+            house.lineTo(box.left() + s * 0.8, box.top() + s * 0.9);
+            house.lineTo(box.left() + s * 0.6, box.top() + s * 0.9);
+            house.lineTo(box.left() + s * 0.6, box.top() + s * 0.65);
+            house.lineTo(box.left() + s * 0.4, box.top() + s * 0.65);
+            house.lineTo(box.left() + s * 0.4, box.top() + s * 0.9);
+            house.lineTo(box.left() + s * 0.2, box.top() + s * 0.9);
+            house.lineTo(box.left() + s * 0.2, box.top() + s * 0.5);
+            house.lineTo(box.left() + s * 0.05, box.top() + s * 0.5);
+            house.closeSubpath();
+            painter->fillPath(house, ink);
+        } else {
+            const bool back = _glyph == Glyph::ArrowBack;
+            const qreal tipX = back ? box.left() + s * 0.12 : box.right() - s * 0.12;
+            const qreal tailX = back ? box.right() - s * 0.12 : box.left() + s * 0.12;
+            const qreal headX = back ? tipX + s * 0.38 : tipX - s * 0.38;
+            const qreal midY = box.center().y();
+            QPen pen(ink, qMax<qreal>(1.5, s * 0.13));
+            pen.setCapStyle(Qt::SquareCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter->setPen(pen);
+            painter->drawLine(QPointF(tailX, midY), QPointF(tipX, midY));
+            QPainterPath head;
+            head.moveTo(headX, midY - s * 0.38);
+            head.lineTo(tipX, midY);
+            head.lineTo(headX, midY + s * 0.38);
+            painter->drawPath(head);
+        }
+        painter->restore();
+    }
+    [[nodiscard]] QIconEngine *clone() const override { return new GlyphIconEngine(_glyph); }
+
+private:
+    Glyph _glyph;
+};
+
+QIcon glyphIcon(GlyphIconEngine::Glyph glyph)
+{
+    return QIcon(new GlyphIconEngine(glyph));
+}
+
+} // namespace
+
+// The card grid: a fixed number of columns, cells 2.2 times as wide as high with 8 between
+// them, filled row by row; it scrolls vertically when the rows do not fit. Presses on its empty
+// space are not taken, so they reach the board's tap area.
+class CardGridArea final : public QScrollArea
+{
+public:
+    explicit CardGridArea(QWidget *parent = nullptr) : QScrollArea(parent), _cells(new QWidget)
+    {
+        setObjectName(QStringLiteral("cardGrid"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(false);
+        _cells->setObjectName(QStringLiteral("cardGridCells"));
+        setWidget(_cells);
+        // The body's background shows through the grid.
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        _cells->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QScrollArea, #cardGridCells { background: transparent; }"));
+    }
+
+    [[nodiscard]] QWidget *cells() const { return _cells; }
+
+    void setColumns(int columns)
+    {
+        if (_columns == columns)
+            return;
+        _columns = columns;
+        relayout();
+    }
+
+    // Places the shown cells; the hidden ones have no place in the grid.
+    void relayout()
+    {
+        QList<QWidget *> shown;
+        for (QObject *child : _cells->children()) {
+            auto *w = qobject_cast<QWidget *>(child);
+            if (w && !w->isHidden())
+                shown.append(w);
+        }
+        const int rows = static_cast<int>((shown.size() + _columns - 1) / _columns);
+        auto place = [&](int width) {
+            const double cellWidth = qMax(0.0, (width - (_columns - 1) * GridSpacing) / double(_columns));
+            const double cellHeight = cellWidth / CellAspect;
+            const int total = rows > 0 ? qRound(rows * cellHeight + (rows - 1) * GridSpacing) : 0;
+            return std::pair{cellWidth, total};
+        };
+        int width = this->width();
+        auto [cellWidth, total] = place(width);
+        const bool scrolls = total > height();
+        if (scrolls) {
+            // Room for the scroll bar, decided here so that showing it cannot re-trigger this.
+            width -= verticalScrollBar()->sizeHint().width();
+            std::tie(cellWidth, total) = place(width);
+        }
+        setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        _cells->resize(qMax(0, width), total);
+        const double cellHeight = cellWidth / CellAspect;
+        for (int i = 0; i < shown.size(); ++i) {
+            const int row = i / _columns;
+            const int column = i % _columns;
+            const int x = qRound(column * (cellWidth + GridSpacing));
+            const int y = qRound(row * (cellHeight + GridSpacing));
+            shown[i]->setGeometry(x, y, qRound(column * (cellWidth + GridSpacing) + cellWidth) - x,
+                                  qRound(row * (cellHeight + GridSpacing) + cellHeight) - y);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        relayout();
+    }
+
+private:
+    QWidget *_cells;
+    int _columns = 2;
+};
+
+class CategorySelectionState
+{
+public:
+    CategorySelectionState(CategorySelection &screen, Clock &clock, const Preferences &preferences)
+        : _perPage(qMax(1, preferences.iconsPerPage)),
+          _timer(
+              clock,
+              {_perPage + 3, ScanRule::Board,
+               [&preferences] { return std::chrono::milliseconds(preferences.timerDuration * 1000); }},
+              [&screen] {
+                  screen._redraw();
+                  emit screen.scanTicked();
+              },
+              [this] { _selectedIndex = -1; })
+    {
+    }
+
+    QList<Category> _categories;
+    const int _perPage;
+    int _currentPage = 0;
+    ScanCycle _timer; // holds `highlighted`
+    int _selectedIndex = -1;
+
+    // One pending push per activation; they are cancelled with the screen's clock.
+    std::vector<std::unique_ptr<Timer>> _pushTimers;
+    // The cards show another page or other data than the one drawn last.
+    bool _cardsStale = true;
+    bool _attached = false;
+};
+
+CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator) : Screen(app, navigator)
+{
+    setObjectName(QStringLiteral("CategorySelection"));
+    _loadCategories();
+    _state = std::make_unique<CategorySelectionState>(*this, clock(), app.preferences);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createTitleBar(QStringLiteral("Category Selection")));
+
+    auto *body = new BodyArea;
+    body->setBackgroundPicture(&pictures(), QStringLiteral("./lib/assets/test.jpg"));
+    connect(body, &BodyArea::tapped, this, &CategorySelection::tapAnywhere);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body, 1);
+
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("boardContent"));
+    auto *column = new QVBoxLayout(_content);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(8);
+    bodyLayout->addWidget(_content);
+
+    _grid = new CardGridArea;
+    column->addWidget(_grid, 1);
+    for (int p = 0; p < _state->_perPage; ++p) {
+        auto *card = new CategoryCard(_grid->cells());
+        card->setObjectName(QStringLiteral("categoryCard%1").arg(p));
+        card->hide();
+        connect(card, &QAbstractButton::clicked, this, [this, p] { _handleButtonClick(p); });
+        _cards.append(card);
+    }
+    _grid->setColumns(columnsFor(_state->_perPage));
+
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("navigationRow"));
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(16);
+    auto makeButton = [](const QString &name, const QString &label, GlyphIconEngine::Glyph glyph) {
+        auto *button = new ScanButton;
+        button->setObjectName(name);
+        button->setAccessibleName(label);
+        button->setToolTip(label);
+        button->setIcon(glyphIcon(glyph));
+        button->setBackground(defaultButtonColor);
+        button->setRadius(4);
+        button->setElevation(2);
+        button->setVerticalPadding(12);
+        return button;
+    };
+    _backArrow =
+        makeButton(QStringLiteral("backArrow"), tr("Previous page"), GlyphIconEngine::Glyph::ArrowBack);
+    _forwardArrow =
+        makeButton(QStringLiteral("forwardArrow"), tr("Next page"), GlyphIconEngine::Glyph::ArrowForward);
+    _homeButton = makeButton(QStringLiteral("homeButton"), tr("Home"), GlyphIconEngine::Glyph::Home);
+    connect(_backArrow, &QAbstractButton::clicked, this, &CategorySelection::_previousPage);
+    connect(_forwardArrow, &QAbstractButton::clicked, this, &CategorySelection::_nextPage);
+    connect(_homeButton, &QAbstractButton::clicked, this, &CategorySelection::_goToHomePage);
+    _pageLabel = new QLabel;
+    _pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    _pageLabel->setAlignment(Qt::AlignCenter);
+    rowLayout->addWidget(_backArrow, 1);
+    rowLayout->addWidget(_pageLabel, 0);
+    rowLayout->addWidget(_forwardArrow, 1);
+    rowLayout->addWidget(_homeButton, 1);
+    column->addWidget(row, 0);
+
+    // Shown instead of grid and row when they could not be drawn.
+    _busy = new QProgressBar;
+    _busy->setObjectName(QStringLiteral("busyIndicator"));
+    _busy->setRange(0, 0);
+    _busy->setTextVisible(false);
+    _busy->setFixedWidth(160);
+    _busy->hide();
+    bodyLayout->addWidget(_busy, 0, Qt::AlignCenter);
+
+    setTapScope(TapScope::Body);
+}
+
+CategorySelection::~CategorySelection() = default;
+
+const QList<Category> &CategorySelection::categories() const
+{
+    return _state->_categories;
+}
+int CategorySelection::perPage() const
+{
+    return _state->_perPage;
+}
+int CategorySelection::currentPage() const
+{
+    return _state->_currentPage;
+}
+const QList<bool> &CategorySelection::highlighted() const
+{
+    return _state->_timer.highlighted();
+}
+int CategorySelection::selectedIndex() const
+{
+    return _state->_selectedIndex;
+}
+
+QList<QWidget *> CategorySelection::scanWidgets() const
+{
+    QList<QWidget *> widgets(_cards.begin(), _cards.end());
+    widgets << _forwardArrow << _backArrow << _homeButton;
+    return widgets;
+}
+
+void CategorySelection::_checkDrawing(DrawStep, int)
+{
+}
+
+void CategorySelection::showEvent(QShowEvent *event)
+{
+    Screen::showEvent(event);
+    if (_state->_attached || isDisposed())
+        return;
+    // First attachment to the window: from now on the window's size is known and followed.
+    _state->_attached = true;
+    _window = window();
+    _windowSize = _window->size();
+    if (_window != this)
+        _window->installEventFilter(this);
+    _redraw();
+    _startHighlighting();
+}
+
+bool CategorySelection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window && event->type() == QEvent::Resize && !isDisposed()) {
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        if (size != _windowSize) {
+            _windowSize = size;
+            _redraw();
+            _startHighlighting();
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void CategorySelection::onDisposed()
+{
+    if (_window && _window != this)
+        _window->removeEventFilter(this);
+}
+
+void CategorySelection::_loadCategories()
+{
+    const QString path = catalogue::path(app().preferences.contentLanguage);
+    app().assets.readText(path, lifetime(), [this](const AssetText &result) {
+        if (!result.ok) {
+            app().console.writeLine(QStringLiteral("Error loading categories: ") + result.error);
+            return;
+        }
+        QList<Category> categories;
+        try {
+            categories = catalogue::parseCategories(result.text);
+        } catch (const std::exception &e) {
+            app().console.writeLine(QStringLiteral("Error loading categories: ") +
+                                    QString::fromUtf8(e.what()));
+            return;
+        }
+        _state->_categories = std::move(categories);
+        _state->_cardsStale = true;
+        _redraw();
+    });
+}
+
+void CategorySelection::_startHighlighting()
+{
+    _state->_timer.start();
+}
+
+void CategorySelection::_updateHighlightedButtons()
+{
+    _state->_timer.clearHighlight();
+}
+
+void CategorySelection::_resetHighlightingTimer()
+{
+    _state->_timer.stop();
+    _updateHighlightedButtons();
+    _startHighlighting();
+}
+
+int CategorySelection::_lastPage() const
+{
+    const auto count = static_cast<int>(_state->_categories.size());
+    return count > 0 ? (count - 1) / _state->_perPage : 0;
+}
+
+int CategorySelection::_pageItemCount() const
+{
+    const auto count = static_cast<int>(_state->_categories.size());
+    const int start = _state->_currentPage * _state->_perPage;
+    return qBound(0, count - start, _state->_perPage);
+}
+
+void CategorySelection::_nextPage()
+{
+    if (isDisposed())
+        return;
+    _state->_currentPage = (_state->_currentPage + 1) % (_lastPage() + 1);
+    _state->_cardsStale = true;
+    _resetHighlightingTimer();
+    _redraw();
+}
+
+void CategorySelection::_previousPage()
+{
+    if (isDisposed())
+        return;
+    _state->_currentPage = _state->_currentPage > 0 ? _state->_currentPage - 1 : _lastPage();
+    _state->_cardsStale = true;
+    _resetHighlightingTimer();
+    _redraw();
+}
+
+void CategorySelection::_goToHomePage()
+{
+    leave();
+}
+
+void CategorySelection::_handleButtonClick(int position)
+{
+    if (isDisposed() || position < 0 || position >= _state->_perPage)
+        return;
+    const int absolute = _state->_currentPage * _state->_perPage + position;
+    if (absolute >= _state->_categories.size())
+        return;
+    _state->_selectedIndex = absolute;
+    _redraw();
+
+    const QString name = _state->_categories[absolute].name;
+    std::erase_if(_state->_pushTimers, [](const auto &t) { return !t->isActive(); });
+    _state->_pushTimers.push_back(clock().startSingleShot(std::chrono::seconds(1), [this, name] {
+        if (!isDisposed())
+            _openSymbolBoard(name);
+    }));
+}
+
+void CategorySelection::_openSymbolBoard(const QString &name)
+{
+    navigator().push(new PlaceholderScreen(app(), navigator(), name));
+}
+
+void CategorySelection::tapAnywhere()
+{
+    if (isDisposed())
+        return;
+    const int lit = _state->_timer.litPosition();
+    app().console.writeLine(QString::number(lit));
+    const int n = _state->_perPage;
+    if (lit < 0)
+        return;
+    if (lit < n)
+        _handleButtonClick(lit);
+    else if (lit == n)
+        _nextPage();
+    else if (lit == n + 1)
+        _previousPage();
+    else if (lit == n + 2)
+        _goToHomePage();
+}
+
+void CategorySelection::_redraw()
+{
+    if (isDisposed())
+        return;
+    _buildBody();
+}
+
+void CategorySelection::_buildBody()
+{
+    try {
+        _buildIconGrid();
+        _checkDrawing(DrawStep::Body, -1);
+        _buildNavigationRow();
+        _busy->hide();
+        _content->show();
+    } catch (const std::exception &e) {
+        app().console.writeLine(QStringLiteral("Error building body: ") + QString::fromUtf8(e.what()));
+        _content->hide();
+        _busy->show();
+    }
+}
+
+void CategorySelection::_buildIconGrid()
+{
+    const QSize windowSize = window()->size();
+    app().console.writeLine(QStringLiteral("The width: %1").arg(windowSize.width()));
+    app().console.writeLine(QStringLiteral("The height: %1").arg(windowSize.height()));
+    try {
+        _checkDrawing(DrawStep::IconGrid, -1);
+        const int items = _pageItemCount();
+        const int start = _state->_currentPage * _state->_perPage;
+        const int side = _pictureSide();
+        bool cellsChanged = false;
+        for (int p = 0; p < _cards.size(); ++p) {
+            CategoryCard *card = _cards[p];
+            if (p >= items) {
+                cellsChanged |= !card->isHidden();
+                card->hide();
+                continue;
+            }
+            if (card->isHidden()) {
+                card->show();
+                cellsChanged = true;
+            }
+            if (_state->_cardsStale || card->isFailed() || card->pictureSide() != side) {
+                try {
+                    _buildCategoryCard(_state->_categories[start + p], p);
+                    card->setFailed(false);
+                } catch (const std::exception &e) {
+                    app().console.writeLine(QStringLiteral("Error building category card: ") +
+                                            QString::fromUtf8(e.what()));
+                    card->setFailed(true);
+                }
+            }
+            _styleCard(p);
+        }
+        _state->_cardsStale = false;
+        if (cellsChanged)
+            _grid->relayout();
+        for (int p = 0; p < items; ++p) {
+            if (_state->_timer.isLit(p))
+                _grid->ensureWidgetVisible(_cards[p], 0, 0);
+        }
+    } catch (const std::exception &e) {
+        app().console.writeLine(QStringLiteral("Error building icon grid: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+void CategorySelection::_buildCategoryCard(const Category &category, int position)
+{
+    _checkDrawing(DrawStep::CategoryCard, position);
+    CategoryCard *card = _cards[position];
+    const int side = _pictureSide();
+    card->setName(category.name);
+    card->setPicture(pictures().picture(catalogue::cardPicturePath(category), QSize(side, side)), side);
+}
+
+int CategorySelection::_pictureSide() const
+{
+    // Follows the preference itself, read at every drawing, not the board's copy of it.
+    const double share = app().preferences.iconsPerPage == 4 ? 0.15 : 0.08;
+    return qRound(window()->width() * share);
+}
+
+void CategorySelection::_styleCard(int position)
+{
+    CategoryCard *card = _cards[position];
+    const bool lit = _state->_timer.isLit(position);
+    const int absolute = _state->_currentPage * _state->_perPage + position;
+    if (lit)
+        card->setBorder(argb(colors::red), 6);
+    else
+        card->setBorder(argb(colors::transparent), 0);
+    card->setBackground(lit && absolute == _state->_selectedIndex ? argb(colors::lighterGreen)
+                                                                  : QColor(Qt::white));
+}
+
+void CategorySelection::_buildNavigationRow()
+{
+    const int width = window()->width();
+    const QString label = QStringLiteral("Page %1").arg(_state->_currentPage + 1);
+    if (_pageLabel->text() != label)
+        _pageLabel->setText(label);
+    QFont font = _pageLabel->font();
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(qMax(1, qRound(width * 0.02)));
+    if (_pageLabel->font() != font)
+        _pageLabel->setFont(font);
+
+    const int iconSize = qMax(MinIconSize, qRound(width * 0.01));
+    const bool resized = iconSize != _iconSize;
+    _iconSize = iconSize;
+    const int n = _state->_perPage;
+    const std::pair<ScanButton *, int> buttons[]{
+        {_forwardArrow, n}, {_backArrow, n + 1}, {_homeButton, n + 2}};
+    for (const auto &[button, position] : buttons) {
+        if (resized)
+            button->setIconPixelSize(iconSize);
+        button->setBackground(_state->_timer.isLit(position) ? argb(colors::red) : defaultButtonColor);
+    }
+}
+
+} // namespace orvanel

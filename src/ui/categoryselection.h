@@ -1,0 +1,94 @@
+#pragma once
+
+#include "catalogue.h"
+#include "screen.h"
+
+#include <QList>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+namespace orvanel {
+
+class CardGridArea;
+class CategoryCard;
+class CategorySelectionState;
+class ScanButton;
+
+// The category board: the catalogue's categories as picture cards, a page at a time, with a
+// navigation row (back, page label, forward, home) under the cards. The scan walks the card
+// places of the page, then forward, back and home; a tap anywhere on the body activates the lit
+// one. Activating a card marks it and opens its symbol board one second later.
+class CategorySelection : public Screen
+{
+    Q_OBJECT
+public:
+    CategorySelection(const AppContext &app, Navigator &navigator);
+    ~CategorySelection() override;
+
+    void tapAnywhere() override;
+    [[nodiscard]] bool isScanned() const override { return true; }
+    // The card places of the page, then forward, back and home.
+    [[nodiscard]] QList<QWidget *> scanWidgets() const override;
+
+    [[nodiscard]] const QList<Category> &categories() const;
+    [[nodiscard]] int perPage() const;
+    [[nodiscard]] int currentPage() const;
+    [[nodiscard]] const QList<bool> &highlighted() const;
+    [[nodiscard]] int selectedIndex() const;
+
+protected:
+    // The drawing steps, each of which may fail on its own.
+    enum class DrawStep { Body, IconGrid, CategoryCard };
+    // Runs at the start of each drawing step (for a card, with its place on the page). Nothing
+    // can go wrong here in this board; a test board throws from it to make a step fail.
+    virtual void _checkDrawing(DrawStep step, int position);
+
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void onDisposed() override;
+
+private:
+    friend class CategorySelectionState;
+
+    void _loadCategories();
+    void _startHighlighting();
+    void _handleButtonClick(int position);
+    void _nextPage();
+    void _previousPage();
+    void _resetHighlightingTimer();
+    void _updateHighlightedButtons();
+    void _goToHomePage();
+    // The one place that decides which screen a chosen category opens.
+    void _openSymbolBoard(const QString &name);
+
+    // One redraw of the board: writes the window's size to the console, then brings the body
+    // up to date. Cards are rebuilt only after a page, data or size change; otherwise (a scan
+    // tick, a choice) they are restyled.
+    void _redraw();
+    void _buildBody();
+    void _buildIconGrid();
+    void _buildNavigationRow();
+    void _buildCategoryCard(const Category &category, int position);
+    void _styleCard(int position);
+    [[nodiscard]] int _pictureSide() const;
+    [[nodiscard]] int _lastPage() const;
+    [[nodiscard]] int _pageItemCount() const;
+
+    std::unique_ptr<CategorySelectionState> _state;
+    QWidget *_content = nullptr; // grid and navigation row
+    QProgressBar *_busy = nullptr;
+    CardGridArea *_grid = nullptr;
+    QList<CategoryCard *> _cards;
+    ScanButton *_backArrow = nullptr;
+    QLabel *_pageLabel = nullptr;
+    ScanButton *_forwardArrow = nullptr;
+    ScanButton *_homeButton = nullptr;
+    int _iconSize = 0;
+    QWidget *_window = nullptr;
+    QSize _windowSize;
+};
+
+} // namespace orvanel
