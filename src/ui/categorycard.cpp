@@ -1,5 +1,7 @@
 #include "categorycard.h"
 
+#include "accessibility.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,6 +21,7 @@ CategoryCard::CategoryCard(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    accessibility::markScanItem(this, QString());
     QFont f = font();
     f.setWeight(QFont::ExtraBold); // 800
     setFont(f);

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] bool isScanned() const override { return true; }
     // The card places of the page, then forward, back and home.
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
+    [[nodiscard]] int litScanPosition() const override { return static_cast<int>(highlighted().indexOf(true)); }
 
     [[nodiscard]] const QList<Category> &categories() const;
     [[nodiscard]] int perPage() const;

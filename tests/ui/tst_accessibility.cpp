@@ -19,6 +19,7 @@ private slots:
     void pressThroughAssistiveTechnologyActivates();
     void titleAndBackControlAreNamed();
     void menusExposeTheirLitButton();
+    void categoryCardsAndArrowsAreNamed();
 };
 
 static QAccessibleInterface *iface(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
@@ -86,6 +87,29 @@ void TestAccessibility::menusExposeTheirLitButton()
     QVERIFY(!iface(language->scanWidgets().at(0))->state().selected);
     QVERIFY(iface(language->scanWidgets().at(1))->state().selected);
     QCOMPARE(iface(language->scanWidgets().at(1))->text(QAccessible::Name), QStringLiteral("Tamil"));
+}
+
+void TestAccessibility::categoryCardsAndArrowsAreNamed()
+{
+    Harness h;
+    h.assets.put(QStringLiteral("lib/assets/english_category.json"),
+                 R"({"categories": [{"name": "Food", "imageIds": []}, {"name": "தண்ணீர்", "imageIds": []}]})");
+    h.start();
+    Screen *board = h.navigator().pushNamed(QStringLiteral("category_selection"));
+    h.settle();
+    const QList<QWidget *> items = board->scanWidgets();
+    QCOMPARE(items.size(), 7);
+    QCOMPARE(iface(items[0])->text(QAccessible::Name), QStringLiteral("Food"));
+    QCOMPARE(iface(items[1])->text(QAccessible::Name), QStringLiteral("தண்ணீர்"));
+    QCOMPARE(iface(items[4])->text(QAccessible::Name), QStringLiteral("Next page"));
+    QCOMPARE(iface(items[5])->text(QAccessible::Name), QStringLiteral("Previous page"));
+    QCOMPARE(iface(items[6])->text(QAccessible::Name), QStringLiteral("Home"));
+    h.advance(4s);
+    QVERIFY(iface(items[1])->state().selected);
+    QVERIFY(!iface(items[0])->state().selected);
+    iface(items[0])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    h.advance(1s);
+    QCOMPARE(h.top()->title(), QStringLiteral("Food"));
 }
 
 ORVANEL_TEST_MAIN(TestAccessibility)
