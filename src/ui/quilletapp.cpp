@@ -5,6 +5,7 @@
 #include "picturecache.h"
 #include "placeholderscreen.h"
 #include "routes.h"
+#include "xylophonepage.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -28,8 +29,7 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
         {routes::homeScreen, [&ctx](Navigator &n) { return new HomeScreen(ctx, n); }},
         {QStringLiteral("category_selection"),
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Category Selection")); }},
-        {routes::xylophonePage,
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Xylophone")); }},
+        {routes::xylophonePage, [&ctx](Navigator &n) { return new XylophonePage(ctx, n); }},
         {routes::settingsScreen,
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("AAC APP")); }},
         {routes::languagePage,
