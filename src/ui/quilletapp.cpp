@@ -1,5 +1,6 @@
 #include "quilletapp.h"
 
+#include "aboutus.h"
 #include "homescreen.h"
 #include "navigator.h"
 #include "picturecache.h"
@@ -34,8 +35,7 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("AAC APP")); }},
         {routes::languagePage,
          [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Language")); }},
-        {routes::aboutUs,
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("About Us")); }},
+        {routes::aboutUs, [&ctx](Navigator &n) { return new AboutUs(ctx, n); }},
     });
     _navigator->pushNamed(routes::homeScreen);
 }
