@@ -1,11 +1,11 @@
 #include "appcontext.h"
-#include "audiooutput.h"
 #include "desktopservices.h"
 #include "fileassetbundle.h"
 #include "platformregistration.h"
 #include "preferences.h"
 #include "qtclock.h"
 #include "quilletapp.h"
+#include "soundeffectoutput.h"
 #include "stderrconsole.h"
 #include "texttospeech.h"
 
@@ -20,11 +20,6 @@ class NoSpeech final : public TextToSpeechFactory
 {
 public:
     std::unique_ptr<TextToSpeech> create() override { return nullptr; }
-};
-class NoAudio final : public AudioOutput
-{
-public:
-    void play(const QString &) override {}
 };
 } // namespace
 
@@ -42,7 +37,7 @@ int main(int argc, char *argv[])
     QtClock clock;
     FileAssetBundle assets(QApplication::applicationDirPath());
     NoSpeech speech;
-    NoAudio audio;
+    SoundEffectOutput audio(assets, console, clock);
     Preferences preferences;
     const AppContext app{clock, console, assets, speech, audio, services.urlOpener(), preferences};
 

@@ -1,5 +1,6 @@
 #include "quilletapp.h"
 
+#include "aboutus.h"
 #include "accessibility.h"
 #include "categoryselection.h"
 #include "homescreen.h"
@@ -10,6 +11,7 @@
 #include "routes.h"
 #include "settingsscreen.h"
 #include "switchinput.h"
+#include "xylophonepage.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -33,12 +35,10 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     _navigator->setRoutes({
         {routes::homeScreen, [&ctx](Navigator &n) { return new HomeScreen(ctx, n); }},
         {QStringLiteral("category_selection"), [&ctx](Navigator &n) { return new CategorySelection(ctx, n); }},
-        {routes::xylophonePage,
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("Xylophone")); }},
+        {routes::xylophonePage, [&ctx](Navigator &n) { return new XylophonePage(ctx, n); }},
         {routes::settingsScreen, [&ctx](Navigator &n) { return new SettingsScreen(ctx, n); }},
         {routes::languagePage, [&ctx](Navigator &n) { return new LanguagePage(ctx, n); }},
-        {routes::aboutUs,
-         [&ctx](Navigator &n) { return new PlaceholderScreen(ctx, n, QStringLiteral("About Us")); }},
+        {routes::aboutUs, [&ctx](Navigator &n) { return new AboutUs(ctx, n); }},
     });
     _navigator->pushNamed(routes::homeScreen);
 

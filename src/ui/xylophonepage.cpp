@@ -1,0 +1,119 @@
+#include "xylophonepage.h"
+
+#include "argb.h"
+#include "audiooutput.h"
+#include "bodyarea.h"
+#include "colors.h"
+#include "scanbutton.h"
+#include "scancycle.h"
+#include "titlebar.h"
+
+#include <QVBoxLayout>
+
+namespace orvanel {
+
+void player(AudioOutput &audio, int note)
+{
+    audio.play(QStringLiteral("note") + QString::number(note) + QStringLiteral(".wav"));
+}
+
+namespace {
+// Bar colours beyond the shared palette.
+constexpr std::uint32_t darkBlue = 0xFF0D47A1;
+constexpr std::uint32_t yellow = 0xFFFFEB3B;
+constexpr std::uint32_t orange = 0xFFFF9800;
+constexpr std::uint32_t brown = 0xFF795548;
+constexpr std::uint32_t pink = 0xFFFF4081;
+} // namespace
+
+class XylophonePageState
+{
+public:
+    XylophonePageState(XylophonePage &screen, Clock &clock)
+        : _timer(clock, {XylophonePage::BarCount, ScanRule::Count, [] { return std::chrono::milliseconds(2000); }},
+                 [&screen] { screen._redraw(); })
+    {
+    }
+    ScanCycle _timer;
+    const QList<QColor> buttonColors{argb(colors::red),    argb(darkBlue), argb(colors::green),
+                                     argb(yellow),         argb(orange),   argb(brown),
+                                     argb(colors::purple), argb(pink)};
+};
+
+XylophonePage::XylophonePage(const AppContext &app, Navigator &navigator)
+    : Screen(app, navigator), _state(std::make_unique<XylophonePageState>(*this, clock()))
+{
+    setObjectName(QStringLiteral("XylophonePage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createTitleBar(QStringLiteral("Xylophone")));
+
+    auto *body = new BodyArea;
+    body->setBackgroundPicture(&pictures(), QStringLiteral("./lib/assets/test.jpg"));
+    connect(body, &BodyArea::tapped, this, &XylophonePage::tapAnywhere);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addStretch(1);
+    for (int i = 0; i < BarCount; ++i) {
+        const QString label =
+            i == BackIndex ? QStringLiteral("Back") : QStringLiteral("Note ") + QString::number(i + 1);
+        auto *bar = new ScanButton(label);
+        bar->setObjectName(QStringLiteral("xylophoneBar%1").arg(i));
+        bar->setBackground(_state->buttonColors[i]);
+        bar->setTextColor(Qt::white);
+        bar->setRadius(30);
+        bar->setVerticalPadding(15);
+        bar->setElevation(5);
+        QFont f = bar->font();
+        f.setPointSize(18);
+        bar->setFont(f);
+        connect(bar, &QAbstractButton::clicked, this, [this, i] { _handleButtonClick(i); });
+        column->addWidget(bar);
+        _buttons.append(bar);
+    }
+    column->addStretch(1);
+    layout->addWidget(body, 1);
+
+    setTapScope(TapScope::WholeScreen);
+    _redraw();
+    _startHighlighting();
+}
+
+XylophonePage::~XylophonePage() = default;
+
+int XylophonePage::highlightedIndex() const { return _state->_timer.highlightedIndex(); }
+
+const QList<QColor> &XylophonePage::buttonColors() const { return _state->buttonColors; }
+
+QList<QWidget *> XylophonePage::scanWidgets() const { return {_buttons.begin(), _buttons.end()}; }
+
+void XylophonePage::_startHighlighting() { _state->_timer.start(); }
+
+void XylophonePage::tapAnywhere()
+{
+    if (!isDisposed())
+        _handleButtonClick(_state->_timer.highlightedIndex());
+}
+
+void XylophonePage::_handleButtonClick(int index)
+{
+    if (index == BackIndex)
+        leave();
+    else if (index >= 0 && index < BackIndex)
+        player(app().audio, index + 1);
+}
+
+void XylophonePage::_redraw()
+{
+    for (int i = 0; i < _buttons.size(); ++i) {
+        if (_state->_timer.isLit(i))
+            _buttons[i]->setBorder(argb(colors::black), 10);
+        else
+            _buttons[i]->setBorder(argb(colors::transparent), 2);
+    }
+    emit scanTicked();
+}
+
+} // namespace orvanel

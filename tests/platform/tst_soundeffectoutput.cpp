@@ -1,0 +1,282 @@
+#include "fileassetbundle.h"
+#include "manualclock.h"
+#include "recordingconsole.h"
+#include "soundeffectoutput.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <csignal>
+#include <memory>
+
+using namespace orvanel;
+using namespace orvanel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A WAV of silence, `ms` long, 8 kHz mono 16-bit, in the given format (1 = PCM); `extraChunk`
+// adds an odd-sized chunk before the data, as some editors write.
+QByteArray wav(int ms, quint16 formatTag = 1, bool extraChunk = false)
+{
+    const int rate = 8000;
+    const int bits = 16;
+    auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto le16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const quint16 blockAlign = quint16(bits / 8);
+    const QByteArray data(qsizetype(rate) * ms / 1000 * blockAlign, '\0');
+    QByteArray fmt = le16(formatTag) + le16(1) + le32(quint32(rate)) + le32(quint32(rate) * blockAlign) + le16(blockAlign)
+                     + le16(quint16(bits));
+    QByteArray body = QByteArray("WAVE") + "fmt " + le32(quint32(fmt.size())) + fmt;
+    if (extraChunk)
+        body += QByteArray("LIST") + le32(3) + QByteArray("abc") + QByteArray(1, '\0');
+    body += QByteArray("data") + le32(quint32(data.size())) + data;
+    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QList<QObject *> effects(const QObject &output)
+{
+    QList<QObject *> found;
+    for (QObject *child : output.children())
+        if (child->inherits("QSoundEffect"))
+            found.append(child);
+    return found;
+}
+
+constexpr int Ready = 2; // QSoundEffect::Ready
+
+} // namespace
+
+class TestSoundEffectOutput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void realNotesPlayOverlappingAndAreReleasedAfterTheirEnd();
+    void failuresWriteOneLineAndRelease_data();
+    void failuresWriteOneLineAndRelease();
+    void givenUpWhenStillLoadingAtTheDeadline();
+    void loadedSoundIsReleasedWhenItsEndIsNeverReported();
+    void destroyingTheOutputWithLivePlayers();
+    void wavDurationFromTheHeader_data();
+    void wavDurationFromTheHeader();
+
+private:
+    struct Rig
+    {
+        explicit Rig(const QString &root) : assets(root), output(assets, console, clock) {}
+        FileAssetBundle assets;
+        RecordingConsole console;
+        ManualClock clock;
+        SoundEffectOutput output;
+    };
+    [[nodiscard]] std::unique_ptr<Rig> rig() const { return std::make_unique<Rig>(_dir.filePath(QStringLiteral("bundle"))); }
+
+    QTemporaryDir _dir;
+    qint64 _pulsePid = 0;
+};
+
+void TestSoundEffectOutput::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    const QString sounds = _dir.filePath(QStringLiteral("bundle/assets"));
+    QVERIFY(QDir().mkpath(sounds));
+    for (const char *note : {"note1.wav", "note5.wav"})
+        QVERIFY(QFile::copy(QStringLiteral(ORVANEL_DATA_DIR "/assets/") + QLatin1String(note),
+                            sounds + QLatin1Char('/') + QLatin1String(note)));
+    QVERIFY(write(sounds + QStringLiteral("/text.wav"), "not a sound\n"));
+    QVERIFY(write(sounds + QStringLiteral("/empty.wav"), {}));
+    QVERIFY(write(sounds + QStringLiteral("/adpcm.wav"), wav(200, 2)));
+    QVERIFY(write(sounds + QStringLiteral("/cut.wav"), wav(1000).left(2000)));
+    QVERIFY(write(sounds + QStringLiteral("/long.wav"), wav(30000)));
+    QVERIFY(write(_dir.filePath(QStringLiteral("bundle/outside.wav")), wav(200)));
+
+    // A private PulseAudio with a null sink, so that playback really runs and really ends.
+    // Without one QSoundEffect still loads and plays, but never reports an end.
+    const QString pulse = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (pulse.isEmpty())
+        return;
+    const QString runtime = _dir.filePath(QStringLiteral("pulse"));
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString socket = runtime + QStringLiteral("/native");
+    QProcess daemon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), runtime);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    daemon.setProcessEnvironment(env);
+    daemon.setStandardOutputFile(QProcess::nullDevice());
+    daemon.setStandardErrorFile(QProcess::nullDevice());
+    daemon.start(pulse, {QStringLiteral("--daemonize=yes"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=yes"),
+                         QStringLiteral("--exit-idle-time=20"), QStringLiteral("--log-level=error"),
+                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+                         QStringLiteral("--load=module-null-sink sink_name=orvanel_test")});
+    if (!daemon.waitForFinished(30000) || daemon.exitCode() != 0 || !QFileInfo::exists(socket))
+        return;
+    QFile pid(runtime + QStringLiteral("/pulse/pid"));
+    if (pid.open(QIODevice::ReadOnly))
+        _pulsePid = pid.readAll().trimmed().toLongLong();
+    qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
+    qputenv("PULSE_COOKIE", (runtime + QStringLiteral("/cookie")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+}
+
+void TestSoundEffectOutput::cleanupTestCase()
+{
+    if (_pulsePid > 0)
+        ::kill(pid_t(_pulsePid), SIGTERM);
+}
+
+void TestSoundEffectOutput::realNotesPlayOverlappingAndAreReleasedAfterTheirEnd()
+{
+    auto r = rig();
+    r->output.play(QStringLiteral("note1.wav"));
+    r->output.play(QStringLiteral("note5.wav"));
+    r->output.play(QStringLiteral("note5.wav"));
+    QCOMPARE(r->output.livePlayers(), 3);
+    QCOMPARE(effects(r->output).size(), 3);
+    // all three load and play at once; none stops another
+    QTRY_VERIFY([&] {
+        const QList<QObject *> all = effects(r->output);
+        return std::all_of(all.cbegin(), all.cend(), [](QObject *e) {
+            return e->property("status").toInt() == Ready && e->property("playing").toBool();
+        });
+    }());
+    r->clock.advance(SoundEffectOutput::LoadingDeadline); // loaded: the loading deadline is off
+    QCOMPARE(r->output.livePlayers(), 3);
+    QVERIFY(r->console.lines.isEmpty());
+    if (_pulsePid <= 0)
+        QSKIP("no private PulseAudio: without an audio sink playback never reports its end");
+    // the notes are 1 s long; the sink reports their end within a few seconds
+    QTRY_COMPARE_WITH_TIMEOUT(r->output.livePlayers(), 0, 15000);
+    QTRY_VERIFY(effects(r->output).isEmpty());
+    QVERIFY(r->console.lines.isEmpty());
+}
+
+// sound name -> the reason given on the one console line
+void TestSoundEffectOutput::failuresWriteOneLineAndRelease_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "note9.wav" << "not found in the asset bundle";
+    QTest::newRow("the sound folder itself") << ".." << "not found in the asset bundle";
+    QTest::newRow("outside the sound folder") << "../outside.wav" << "not a plain sound file name";
+    QTest::newRow("backslash") << "..\\outside.wav" << "not a plain sound file name";
+    // files Qt's loader would never finish reading
+    QTest::newRow("text, not a WAV") << "text.wav" << "not a complete WAV file";
+    QTest::newRow("empty file") << "empty.wav" << "not a complete WAV file";
+    QTest::newRow("data cut short") << "cut.wav" << "not a complete WAV file";
+    // a complete WAV that QSoundEffect cannot decode
+    QTest::newRow("compressed WAV") << "adpcm.wav" << "the file could not be decoded as a WAV sound";
+}
+
+void TestSoundEffectOutput::failuresWriteOneLineAndRelease()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    auto r = rig();
+    r->output.play(name);
+    QTRY_COMPARE(r->console.lines,
+                 QStringList{QStringLiteral("Error playing sound: assets/") + name + QStringLiteral(": ") + reason});
+    QCOMPARE(r->output.livePlayers(), 0);
+    QTRY_VERIFY(effects(r->output).isEmpty());
+    r->clock.advance(120s);
+    QCOMPARE(r->console.lines.size(), 1);
+    // a good note still plays afterwards
+    r->output.play(QStringLiteral("note1.wav"));
+    QTRY_COMPARE(effects(r->output).value(0)->property("status").toInt(), Ready);
+    QCOMPARE(r->output.livePlayers(), 1);
+}
+
+void TestSoundEffectOutput::givenUpWhenStillLoadingAtTheDeadline()
+{
+    auto r = rig();
+    r->output.play(QStringLiteral("note1.wav"));
+    // no event has run, so as far as this thread knows it is still loading
+    r->clock.advance(SoundEffectOutput::LoadingDeadline - 1ms);
+    QCOMPARE(r->output.livePlayers(), 1);
+    r->clock.advance(1ms);
+    QCOMPARE(r->console.lines, QStringList{"Error playing sound: assets/note1.wav: still loading after 3 s"});
+    QCOMPARE(r->output.livePlayers(), 0);
+    // deleted once its load has ended, not before (deleting would wait for the loader)
+    QTRY_VERIFY(effects(r->output).isEmpty());
+    QCOMPARE(r->console.lines.size(), 1);
+}
+
+void TestSoundEffectOutput::loadedSoundIsReleasedWhenItsEndIsNeverReported()
+{
+    auto r = rig();
+    r->output.play(QStringLiteral("long.wav")); // 30 s: its real end is far beyond this test
+    QTRY_COMPARE(effects(r->output).value(0)->property("status").toInt(), Ready);
+    r->clock.advance(30s + SoundEffectOutput::EndGrace - 1ms);
+    QCOMPARE(r->output.livePlayers(), 1);
+    QVERIFY(r->console.lines.isEmpty());
+    r->clock.advance(1ms);
+    QCOMPARE(r->console.lines,
+             QStringList{"Error playing sound: assets/long.wav: no end of playback reported within 35 s; "
+                         "is there an audio output?"});
+    QCOMPARE(r->output.livePlayers(), 0);
+    QTRY_VERIFY(effects(r->output).isEmpty());
+}
+
+void TestSoundEffectOutput::destroyingTheOutputWithLivePlayers()
+{
+    auto r = rig();
+    r->output.play(QStringLiteral("note1.wav"));
+    r->output.play(QStringLiteral("long.wav"));
+    QTRY_VERIFY(effects(r->output).size() == 2 && effects(r->output).value(0)->property("status").toInt() == Ready
+                && effects(r->output).value(1)->property("status").toInt() == Ready);
+    r.reset(); // players still sounding go with it, without calling back into it
+    QCoreApplication::processEvents();
+}
+
+void TestSoundEffectOutput::wavDurationFromTheHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("ms"); // -1: not a WAV
+    QFile note(QStringLiteral(ORVANEL_DATA_DIR "/assets/note1.wav"));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QTest::newRow("shipped note") << note.readAll() << 1000;
+    QTest::newRow("30 s at 8 kHz") << wav(30000) << 30000;
+    QTest::newRow("odd chunk before the data") << wav(500, 1, true) << 500;
+    QTest::newRow("data cut short") << wav(1000).left(44 + 8000) << -1;
+    QTest::newRow("format chunk cut short") << wav(1000).left(30) << -1;
+    QTest::newRow("text") << QByteArray("not a sound\n") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("RIFF without fmt") << QByteArray("RIFF\x0c\0\0\0WAVEdata\0\0\0\0", 20) << -1;
+}
+
+void TestSoundEffectOutput::wavDurationFromTheHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, ms);
+    const auto duration = wavDuration(bytes);
+    if (ms < 0)
+        QVERIFY(!duration);
+    else
+        QCOMPARE(duration.value_or(-1ms).count(), ms);
+}
+
+ORVANEL_TEST_MAIN(TestSoundEffectOutput)
+#include "tst_soundeffectoutput.moc"
