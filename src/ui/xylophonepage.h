@@ -32,6 +32,7 @@ public:
     void tapAnywhere() override;
     [[nodiscard]] bool isScanned() const override { return true; }
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
+    [[nodiscard]] int litScanPosition() const override { return highlightedIndex(); }
 
     [[nodiscard]] int highlightedIndex() const;
     [[nodiscard]] const QList<QColor> &buttonColors() const;

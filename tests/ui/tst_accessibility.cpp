@@ -20,6 +20,7 @@ private slots:
     void titleAndBackControlAreNamed();
     void menusExposeTheirLitButton();
     void categoryCardsAndArrowsAreNamed();
+    void xylophoneAndAboutPage();
 };
 
 static QAccessibleInterface *iface(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
@@ -110,6 +111,23 @@ void TestAccessibility::categoryCardsAndArrowsAreNamed()
     iface(items[0])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     h.advance(1s);
     QCOMPARE(h.top()->title(), QStringLiteral("Food"));
+}
+
+void TestAccessibility::xylophoneAndAboutPage()
+{
+    Harness h;
+    h.start();
+    Screen *xylophone = h.navigator().pushNamed(QStringLiteral("xylophone_page"));
+    QCOMPARE(xylophone->scanWidgets().size(), 8);
+    QVERIFY(iface(xylophone->scanWidgets().at(0))->state().selected); // lit from opening
+    QCOMPARE(iface(xylophone->scanWidgets().at(7))->text(QAccessible::Name), QStringLiteral("Back"));
+    h.navigator().pop(xylophone);
+    Screen *about = h.navigator().pushNamed(QStringLiteral("about_us"));
+    QStringList names;
+    for (QAbstractButton *b : about->findChildren<QAbstractButton *>())
+        names << iface(b)->text(QAccessible::Name);
+    QVERIFY2(names.contains(QStringLiteral("License")) && names.contains(QStringLiteral("Credits")),
+             qPrintable(names.join(QStringLiteral(", "))));
 }
 
 ORVANEL_TEST_MAIN(TestAccessibility)
