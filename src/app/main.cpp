@@ -5,6 +5,7 @@
 #include "platformregistration.h"
 #include "preferences.h"
 #include "qtclock.h"
+#include "qttexttospeechfactory.h"
 #include "quilletapp.h"
 #include "stderrconsole.h"
 #include "texttospeech.h"
@@ -15,12 +16,7 @@
 using namespace orvanel;
 
 namespace {
-// Until the real engines are wired in.
-class NoSpeech final : public TextToSpeechFactory
-{
-public:
-    std::unique_ptr<TextToSpeech> create() override { return nullptr; }
-};
+// Until the real audio output is wired in.
 class NoAudio final : public AudioOutput
 {
 public:
@@ -41,7 +37,8 @@ int main(int argc, char *argv[])
 
     QtClock clock;
     FileAssetBundle assets(QApplication::applicationDirPath());
-    NoSpeech speech;
+    // Built now, so the engine's slow start runs in the background while the user finds a symbol.
+    QtTextToSpeechFactory speech;
     NoAudio audio;
     Preferences preferences;
     const AppContext app{clock, console, assets, speech, audio, services.urlOpener(), preferences};
