@@ -5,6 +5,7 @@
 #include "testmain.h"
 #include "voicechoice.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,10 +43,8 @@ private slots:
     void cleanupTestCase();
 
 private:
-    [[nodiscard]] qint64 audioBytes() const { return QFileInfo(_dir.filePath("tts.raw")).size(); }
-
     QTemporaryDir _dir;
-    qint64 _daemonPid = 0;
+    QString _pidFile;
     std::unique_ptr<QtTextToSpeechFactory> _factory;
 };
 
@@ -88,10 +87,7 @@ void TestQtSpeech::initTestCase()
                  _dir.filePath(QStringLiteral("log"))});
     QCOMPARE(started, 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && QFileInfo(pidFile).size() > 0, 10000);
-    QFile pid(pidFile);
-    QVERIFY(pid.open(QIODevice::ReadOnly));
-    _daemonPid = pid.readAll().trimmed().toLongLong();
-    QVERIFY(_daemonPid > 0);
+    _pidFile = pidFile;
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + socket.toUtf8());
 }
 
@@ -155,7 +151,9 @@ void TestQtSpeech::speaksInTheChosenLanguage()
     QObject context;
     QStringList steps;
     const auto failed = [&](const QString &e) { steps.append(QStringLiteral("failed: ") + e); };
-    const qint64 before = audioBytes();
+    const QString audio = _dir.filePath(QStringLiteral("tts.raw"));
+    const qint64 sizeBefore = QFileInfo(audio).size();
+    const QDateTime writtenBefore = QFileInfo(audio).lastModified();
 
     tts->setLanguage(tag, &context, [&] {
         steps.append(QStringLiteral("language"));
@@ -176,7 +174,11 @@ void TestQtSpeech::speaksInTheChosenLanguage()
     QTRY_VERIFY_WITH_TIMEOUT(!chosen.isEmpty(), engineTimeoutMs);
     QCOMPARE(chosen, voice);
 
-    QTRY_VERIFY_WITH_TIMEOUT(audioBytes() > before, engineTimeoutMs);
+    // The daemon appends while its audio output stays open, and starts the file afresh when it
+    // reopens it: either way the file changes.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(audio).size() > 0 && (QFileInfo(audio).size() != sizeBefore ||
+                                                             QFileInfo(audio).lastModified() != writtenBefore),
+                             engineTimeoutMs);
 }
 
 void TestQtSpeech::unknownTagIsPassedAndAnswered()
@@ -282,8 +284,11 @@ void TestQtSpeech::cleanupTestCase()
 {
     _factory.reset();
 #ifdef Q_OS_LINUX
-    if (_daemonPid > 0)
-        ::kill(static_cast<pid_t>(_daemonPid), SIGTERM);
+    // Read only now: the daemon rewrites the file once it has detached.
+    QFile pid(_pidFile);
+    const qint64 daemonPid = pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
+    if (daemonPid > 0)
+        ::kill(static_cast<pid_t>(daemonPid), SIGTERM);
 #endif
 }
 
