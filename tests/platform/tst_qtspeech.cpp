@@ -45,17 +45,27 @@ private slots:
 private:
     QTemporaryDir _dir;
     QString _pidFile;
+    QString _skipReason; // the real engine cannot be run here
     std::unique_ptr<QtTextToSpeechFactory> _factory;
 };
 
 void TestQtSpeech::initTestCase()
 {
 #ifndef Q_OS_LINUX
-    QSKIP("The private speech-dispatcher set-up exists on Linux only.");
+    _skipReason = QStringLiteral("The private speech-dispatcher set-up exists on Linux only.");
+    return;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    // libspeechd parses the voice list (13,000 lines) with strlen over the rest of the buffer at
+    // every line; under the sanitizer's interceptors that takes longer than a test may run.
+    _skipReason = QStringLiteral("Listing speech-dispatcher's voices takes minutes under AddressSanitizer.");
+    return;
 #endif
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher"));
-    if (daemon.isEmpty())
-        QSKIP("speech-dispatcher is not installed (tools/install-deps.sh installs it).");
+    if (daemon.isEmpty()) {
+        _skipReason = QStringLiteral("speech-dispatcher is not installed (tools/install-deps.sh installs it).");
+        return;
+    }
     QVERIFY(_dir.isValid());
 
     // Its own configuration: the system's, with the audio written raw to a file.
@@ -86,13 +96,15 @@ void TestQtSpeech::initTestCase()
                  QStringLiteral("120"), QStringLiteral("-P"), pidFile, QStringLiteral("-L"),
                  _dir.filePath(QStringLiteral("log"))});
     QCOMPARE(started, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && QFileInfo(pidFile).size() > 0, 10000);
     _pidFile = pidFile;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && QFileInfo(pidFile).size() > 0, engineTimeoutMs);
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + socket.toUtf8());
 }
 
 void TestQtSpeech::startsOffTheUiThreadAndListsEnglishAndTamil()
 {
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
     // The engine takes seconds to build; all that time the UI thread's 10 ms timer must keep
     // firing.
     QElapsedTimer clock;
@@ -143,6 +155,8 @@ void TestQtSpeech::speaksInTheChosenLanguage_data()
 
 void TestQtSpeech::speaksInTheChosenLanguage()
 {
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
     QFETCH(QString, tag);
     QFETCH(QString, text);
     QFETCH(QString, voice);
@@ -183,6 +197,8 @@ void TestQtSpeech::speaksInTheChosenLanguage()
 
 void TestQtSpeech::unknownTagIsPassedAndAnswered()
 {
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
     QVERIFY(_factory);
     auto tts = _factory->create();
     QObject context;
@@ -200,19 +216,27 @@ void TestQtSpeech::unknownTagIsPassedAndAnswered()
 
 void TestQtSpeech::answersAreDroppedWithTheirContext()
 {
-    QVERIFY(_factory);
-    auto tts = _factory->create();
-    int goneAnswers = 0;
+    // Engine-independent: an engine that does not exist answers at once, with failures.
+    auto factory = std::make_unique<QtTextToSpeechFactory>(QStringLiteral("no-such-engine"));
+    auto tts = factory->create();
+    int droppedAnswers = 0;
     auto gone = std::make_unique<QObject>();
-    tts->getLanguages(gone.get(), [&](const auto &) { ++goneAnswers; }, [&](const auto &) { ++goneAnswers; });
-    tts->setVolume(1.0, gone.get(), [&] { ++goneAnswers; }, [&](const auto &) { ++goneAnswers; });
+    tts->getLanguages(gone.get(), [&](const auto &) { ++droppedAnswers; }, [&](const auto &) { ++droppedAnswers; });
+    tts->setVolume(1.0, gone.get(), [&] { ++droppedAnswers; }, [&](const auto &) { ++droppedAnswers; });
     gone.reset();
     // Calls run in order, so once a later call has answered the earlier ones have too.
     QObject alive;
     bool answered = false;
-    tts->setVolume(1.0, &alive, [&] { answered = true; }, [](const QString &e) { QFAIL(qPrintable(e)); });
+    tts->setVolume(1.0, &alive, [&] { answered = true; }, [&](const auto &) { answered = true; });
     QTRY_VERIFY_WITH_TIMEOUT(answered, engineTimeoutMs);
-    QCOMPARE(goneAnswers, 0);
+    QCOMPARE(droppedAnswers, 0);
+
+    // A handle that outlives the engine stays inert.
+    factory.reset();
+    tts->speak(QStringLiteral("hello"), &alive, [&] { ++droppedAnswers; }, [&](const auto &) { ++droppedAnswers; });
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(droppedAnswers, 0);
 }
 
 void TestQtSpeech::missingEngineAnswersNothingAndFails()
