@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-speech-dev qt6-multimedia-dev qt6-svg-dev
   libqt6svg6 qt6-image-formats-plugins
   # speech and sound at run time
-  qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # fonts: Latin and Tamil
   fonts-dejavu-core fonts-lohit-taml

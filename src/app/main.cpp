@@ -4,24 +4,15 @@
 #include "platformregistration.h"
 #include "preferences.h"
 #include "qtclock.h"
+#include "qttexttospeechfactory.h"
 #include "quilletapp.h"
 #include "soundeffectoutput.h"
 #include "stderrconsole.h"
-#include "texttospeech.h"
 
 #include <QApplication>
 #include <QDir>
 
 using namespace orvanel;
-
-namespace {
-// Until the real engines are wired in.
-class NoSpeech final : public TextToSpeechFactory
-{
-public:
-    std::unique_ptr<TextToSpeech> create() override { return nullptr; }
-};
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -36,7 +27,8 @@ int main(int argc, char *argv[])
 
     QtClock clock;
     FileAssetBundle assets(QApplication::applicationDirPath());
-    NoSpeech speech;
+    // Built now, so the engine's slow start runs in the background while the user finds a symbol.
+    QtTextToSpeechFactory speech;
     SoundEffectOutput audio(assets, console, clock);
     Preferences preferences;
     const AppContext app{clock, console, assets, speech, audio, services.urlOpener(), preferences};

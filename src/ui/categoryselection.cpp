@@ -8,7 +8,7 @@
 #include "console.h"
 #include "navigator.h"
 #include "picturecache.h"
-#include "placeholderscreen.h"
+#include "categoryspecific.h"
 #include "preferences.h"
 #include "scanbutton.h"
 #include "scancycle.h"
@@ -470,7 +470,7 @@ void CategorySelection::_handleButtonClick(int position)
 
 void CategorySelection::_openSymbolBoard(const QString &name)
 {
-    navigator().push(new PlaceholderScreen(app(), navigator(), name));
+    navigator().push(new CategorySpecific(app(), navigator(), name));
 }
 
 void CategorySelection::tapAnywhere()

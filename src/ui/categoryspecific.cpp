@@ -1,0 +1,534 @@
+#include "categoryspecific.h"
+
+#include "alertdialog.h"
+#include "argb.h"
+#include "assetbundle.h"
+#include "bodyarea.h"
+#include "catalogue.h"
+#include "colors.h"
+#include "console.h"
+#include "navigator.h"
+#include "preferences.h"
+#include "scanbutton.h"
+#include "scancycle.h"
+#include "symbolcard.h"
+#include "texttospeech.h"
+#include "titlebar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace orvanel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto scanPeriod = 2000ms;
+constexpr auto dialogLifetime = 5000ms;
+constexpr int gridSpacing = 8;
+constexpr double cellAspect = 2.2; // width / height
+constexpr int largestPage = 100;
+constexpr double speechRate = 0.5;
+constexpr double speechVolume = 1.0;
+const QColor cardColor(Qt::white);
+const QColor bodyColor(0xFA, 0xFA, 0xFA);
+
+// The board's page size: a preference outside what a page can hold gives 0, which the board
+// shows as a drawing failure while its three controls stay scanned and working.
+int pageSizeFrom(int preference)
+{
+    return preference >= 1 && preference <= largestPage ? preference : 0;
+}
+
+int columnsFor(qint64 perPage)
+{
+    if (perPage == 4)
+        return 2;
+    if (perPage == 9)
+        return 3;
+    return 4;
+}
+
+QString languagesText(const std::optional<QStringList> &languages)
+{
+    if (!languages)
+        return QStringLiteral("null");
+    return QLatin1Char('[') + languages->join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+enum class Glyph { Back, Forward, Home };
+
+// Flat, single-colour control icons, drawn large and scaled down by QIcon.
+QIcon glyphIcon(Glyph glyph)
+{
+    constexpr int size = 96;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x21, 0x21, 0x21));
+    QPainterPath path;
+    switch (glyph) {
+    case Glyph::Back:
+    case Glyph::Forward:
+        path.moveTo(12, 48);
+        path.lineTo(46, 14);
+        path.lineTo(54, 22);
+        path.lineTo(34, 42);
+        path.lineTo(84, 42);
+        path.lineTo(84, 54);
+        path.lineTo(34, 54);
+        path.lineTo(54, 74);
+        path.lineTo(46, 82);
+        path.closeSubpath();
+        if (glyph == Glyph::Forward)
+            path = QTransform(-1, 0, 0, 1, size, 0).map(path);
+        break;
+    case Glyph::Home:
+        path.moveTo(48, 10);
+        path.lineTo(90, 48);
+        path.lineTo(78, 48);
+        path.lineTo(78, 86);
+        path.lineTo(58, 86);
+        path.lineTo(58, 62);
+        path.lineTo(38, 62);
+        path.lineTo(38, 86);
+        path.lineTo(18, 86);
+        path.lineTo(18, 48);
+        path.lineTo(6, 48);
+        path.closeSubpath();
+        break;
+    }
+    p.drawPath(path);
+    return QIcon(pixmap);
+}
+
+// The grid of the page: a fixed number of columns, 8 pixels apart, each cell 2.2 times as wide as
+// it is high, filled row by row from the top left. It never scrolls; rows that do not fit are cut
+// off at the bottom. Presses between the cards pass on to the body.
+class IconGrid final : public QWidget
+{
+public:
+    explicit IconGrid(int columns) : _columns(columns)
+    {
+        setObjectName(QStringLiteral("iconGrid"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+    void addCard(QWidget *card)
+    {
+        card->setParent(this);
+        _cards.append(card);
+        _place();
+    }
+
+    [[nodiscard]] int columns() const { return _columns; }
+    [[nodiscard]] QSize cellSize() const
+    {
+        const int width = std::max(0, (this->width() - (_columns - 1) * gridSpacing) / _columns);
+        return {width, static_cast<int>(width / cellAspect)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { _place(); }
+
+private:
+    void _place()
+    {
+        const QSize cell = cellSize();
+        for (int i = 0; i < _cards.size(); ++i) {
+            const int row = i / _columns;
+            const int column = i % _columns;
+            _cards[i]->setGeometry(column * (cell.width() + gridSpacing), row * (cell.height() + gridSpacing),
+                                   cell.width(), cell.height());
+        }
+    }
+
+    int _columns;
+    QList<QWidget *> _cards;
+};
+
+} // namespace
+
+class CategorySpecificState
+{
+public:
+    CategorySpecificState(CategorySpecific &screen, const AppContext &app, Clock &clock)
+        : _iconsPerPage(pageSizeFrom(app.preferences.iconsPerPage)),
+          _tts(app.speech.create()),
+          _timer(clock, {static_cast<int>(_iconsPerPage) + 3, ScanRule::Board, [] { return scanPeriod; }},
+                 [&screen] {
+                     screen._redraw();
+                     emit screen.scanTicked();
+                 },
+                 [this] { _selectedIconIndex = -1; })
+    {
+    }
+
+    QList<SymbolEntry> _categoryIcons;
+    const qint64 _iconsPerPage;
+    qint64 _currentPage = 0;
+    const std::unique_ptr<TextToSpeech> _tts;
+    qint64 _selectedIconIndex = -1;
+    ScanCycle _timer; // holds `highlighted`
+};
+
+CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, QString categoryName)
+    : Screen(app, navigator), _categoryName(std::move(categoryName))
+{
+    setObjectName(QStringLiteral("CategorySpecific"));
+    _state = std::make_unique<CategorySpecificState>(*this, app, clock());
+
+    _pages = new QStackedLayout(this);
+
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("content"));
+    auto *column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(createTitleBar(_categoryName));
+
+    auto *body = new BodyArea;
+    body->setBackgroundColor(bodyColor);
+    connect(body, &BodyArea::tapped, this, &CategorySpecific::tapAnywhere);
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(8, 8, 8, 8);
+    bodyColumn->setSpacing(8);
+
+    const qint64 n = _state->_iconsPerPage;
+    auto *grid = new IconGrid(columnsFor(n));
+    for (int position = 0; position < n; ++position) {
+        auto *card = new SymbolCard(pictures());
+        card->setObjectName(QStringLiteral("symbolCard%1").arg(position));
+        card->hide();
+        connect(card, &QAbstractButton::clicked, this, [this, position] { _handleIconTap(position); });
+        connect(card, &SymbolCard::pictureClicked, this, [this, position] { _speakPicture(position); });
+        grid->addCard(card);
+        _cards.append(card);
+    }
+    _grid = grid;
+    bodyColumn->addWidget(grid, 1);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    const auto makeControl = [](const QString &name, const QString &accessibleName, Glyph glyph) {
+        auto *button = new ScanButton;
+        button->setObjectName(name);
+        button->setAccessibleName(accessibleName);
+        button->setIcon(glyphIcon(glyph));
+        button->setVerticalPadding(12);
+        button->setElevation(2);
+        return button;
+    };
+    _backArrow = makeControl(QStringLiteral("backArrow"), tr("Previous page"), Glyph::Back);
+    _forwardArrow = makeControl(QStringLiteral("forwardArrow"), tr("Next page"), Glyph::Forward);
+    _homeButton = makeControl(QStringLiteral("homeButton"), tr("Home"), Glyph::Home);
+    _controlColor = _homeButton->background();
+    connect(_backArrow, &QAbstractButton::clicked, this, &CategorySpecific::_previousPage);
+    connect(_forwardArrow, &QAbstractButton::clicked, this, &CategorySpecific::_nextPage);
+    connect(_homeButton, &QAbstractButton::clicked, this, &CategorySpecific::_goToHomePage);
+    _pageLabel = new QLabel;
+    _pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    _pageLabel->setAlignment(Qt::AlignCenter);
+    row->addWidget(_backArrow, 1);
+    row->addWidget(_pageLabel);
+    row->addWidget(_forwardArrow, 1);
+    row->addWidget(_homeButton, 1);
+    bodyColumn->addLayout(row);
+    column->addWidget(body, 1);
+    _pages->addWidget(_content);
+
+    // What a failed drawing shows instead of the whole screen; taps still reach the scan.
+    _failedView = new BodyArea;
+    _failedView->setObjectName(QStringLiteral("failedView"));
+    _failedView->setBackgroundColor(Qt::white);
+    connect(_failedView, &BodyArea::tapped, this, &CategorySpecific::tapAnywhere);
+    auto *failedLayout = new QVBoxLayout(_failedView);
+    auto *busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("busyIndicator"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(160);
+    failedLayout->addWidget(busy, 0, Qt::AlignCenter);
+    _pages->addWidget(_failedView);
+
+    setTapScope(TapScope::Body);
+    _applyWindowMetrics();
+    _redraw();
+    _loadCategoryIcons();
+    _startHighlighting();
+}
+
+CategorySpecific::~CategorySpecific() = default;
+
+const QList<bool> &CategorySpecific::highlighted() const { return _state->_timer.highlighted(); }
+
+qint64 CategorySpecific::currentPage() const { return _state->_currentPage; }
+
+qint64 CategorySpecific::selectedIconIndex() const { return _state->_selectedIconIndex; }
+
+qint64 CategorySpecific::symbolCount() const { return _state->_categoryIcons.size(); }
+
+qint64 CategorySpecific::iconsPerPage() const { return _state->_iconsPerPage; }
+
+QList<QWidget *> CategorySpecific::scanWidgets() const
+{
+    QList<QWidget *> widgets(_cards.begin(), _cards.end());
+    widgets << _forwardArrow << _backArrow << _homeButton;
+    return widgets;
+}
+
+void CategorySpecific::_loadCategoryIcons()
+{
+    app().assets.readText(catalogue::path(app().preferences.contentLanguage), lifetime(),
+                          [this](const AssetText &result) {
+                              if (!result.ok) {
+                                  app().console.writeLine(QStringLiteral("Error occurred: ") + result.error);
+                                  return;
+                              }
+                              try {
+                                  auto symbols = catalogue::findSymbols(result.text, _categoryName);
+                                  if (!symbols)
+                                      return;
+                                  _state->_categoryIcons = std::move(*symbols);
+                              } catch (const std::exception &e) {
+                                  app().console.writeLine(QStringLiteral("Error occurred: ") +
+                                                          QString::fromUtf8(e.what()));
+                                  return;
+                              }
+                              _redraw();
+                          });
+}
+
+void CategorySpecific::_startHighlighting() { _state->_timer.start(); }
+
+void CategorySpecific::_resetHighlightingTimer()
+{
+    // The position that turned the page stays lit until the first tick of the new scan.
+    _state->_timer.restartKeepingHighlight();
+}
+
+qint64 CategorySpecific::_lastPage() const
+{
+    const qint64 count = _state->_categoryIcons.size();
+    const qint64 n = _state->_iconsPerPage;
+    return count == 0 || n < 1 ? 0 : (count - 1) / n;
+}
+
+void CategorySpecific::_nextPage()
+{
+    _state->_currentPage = (_state->_currentPage + 1) % (_lastPage() + 1);
+    _redraw();
+    _resetHighlightingTimer();
+}
+
+void CategorySpecific::_previousPage()
+{
+    _state->_currentPage = _state->_currentPage > 0 ? _state->_currentPage - 1 : _lastPage();
+    _redraw();
+    _resetHighlightingTimer();
+}
+
+void CategorySpecific::_goToHomePage() { leave(); }
+
+void CategorySpecific::tapAnywhere()
+{
+    const int lit = _state->_timer.litPosition();
+    if (lit < 0)
+        return;
+    const qint64 n = _state->_iconsPerPage;
+    if (lit == n)
+        _nextPage();
+    else if (lit == n + 1)
+        _previousPage();
+    else if (lit == n + 2)
+        _goToHomePage();
+    else
+        _handleIconTap(lit);
+}
+
+void CategorySpecific::_handleIconTap(int position)
+{
+    try {
+        const qint64 n = _state->_iconsPerPage;
+        if (n < 1)
+            throw std::logic_error("the board has no symbol positions");
+        const qint64 count = _state->_categoryIcons.size();
+        const qint64 pages = (count + n - 1) / n;
+        if (position / n < pages) {
+            const qint64 index = _state->_currentPage * n + position % n;
+            if (index < count) {
+                _state->_selectedIconIndex = index;
+                _redraw();
+                // The choice stays recorded even when the words cannot be built.
+                const QString words = catalogue::words(_state->_categoryIcons.at(index));
+                _speakText(words);
+            }
+        } else if (_state->_timer.isLit(position)) {
+            // An empty board: its first three positions stand for the controls.
+            switch (position) {
+            case 0:
+                _previousPage();
+                break;
+            case 1:
+                _nextPage();
+                break;
+            case 2:
+                _goToHomePage();
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        app().console.writeLine(QStringLiteral("Error handling icon tap: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void CategorySpecific::_speakPicture(int position)
+{
+    const qint64 index = _state->_currentPage * _state->_iconsPerPage + position;
+    if (index >= _state->_categoryIcons.size())
+        return;
+    try {
+        _speakText(catalogue::words(_state->_categoryIcons.at(index)));
+    } catch (const std::exception &e) {
+        app().console.writeLine(QStringLiteral("Error handling icon tap: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void CategorySpecific::_speakText(const QString &text)
+{
+    // A request that cannot go on says why on the console; a user never just gets silence
+    // without a trace.
+    const auto failed = [this](const QString &error) {
+        app().console.writeLine(QStringLiteral("Error speaking: ") + error);
+    };
+    TextToSpeech *tts = _state->_tts.get();
+    if (!tts) {
+        failed(QStringLiteral("there is no text-to-speech engine"));
+        return;
+    }
+    const QString locale = app().preferences.ttsLocale;
+    tts->setLanguage(locale, lifetime(), [this, tts, locale, text, failed] {
+        tts->getLanguages(
+            lifetime(),
+            [this, tts, locale, text, failed](const std::optional<QStringList> &languages) {
+                app().console.writeLine(languagesText(languages));
+                if (!languages || !languages->contains(locale)) {
+                    _showLanguageNotSupported();
+                    return;
+                }
+                tts->setSpeechRate(speechRate, lifetime(), [this, tts, text, failed] {
+                    tts->setVolume(speechVolume, lifetime(), [this, tts, text, failed] {
+                        tts->speak(text, lifetime(), [] {}, failed);
+                    }, failed);
+                }, failed);
+            },
+            failed);
+    }, failed);
+}
+
+void CategorySpecific::_showLanguageNotSupported()
+{
+    if (isDisposed())
+        return;
+    AlertDialog *dialog = navigator().showAlert(this, QStringLiteral("Language Not Supported"),
+                                                QStringLiteral("Sorry, Voice is not supported for the selected Language"),
+                                                QStringLiteral("This Box Closes Automatically"));
+    // Closes this dialog only, and only while it is still open.
+    const QPointer<AlertDialog> guard(dialog);
+    dialog->setAutoCloseTimer(clock().startSingleShot(dialogLifetime, [guard] {
+        if (guard)
+            guard->closeDialog();
+    }));
+}
+
+void CategorySpecific::_redraw()
+{
+    try {
+        if (_state->_iconsPerPage < 1)
+            throw std::invalid_argument(
+                QStringLiteral("%1 symbols per page cannot be shown").arg(app().preferences.iconsPerPage).toStdString());
+        _buildIconGrid();
+        _buildControlRow();
+        _pages->setCurrentWidget(_content);
+    } catch (const std::exception &e) {
+        app().console.writeLine(QStringLiteral("Error building UI: ") + QString::fromUtf8(e.what()));
+        _pages->setCurrentWidget(_failedView);
+    }
+}
+
+void CategorySpecific::_buildIconGrid()
+{
+    for (int position = 0; position < _cards.size(); ++position)
+        _buildIconCard(position);
+}
+
+void CategorySpecific::_buildIconCard(int position)
+{
+    SymbolCard *card = _cards[position];
+    const qint64 index = _state->_currentPage * _state->_iconsPerPage + position;
+    if (index >= _state->_categoryIcons.size()) {
+        card->hide();
+        return;
+    }
+    const SymbolEntry &entry = _state->_categoryIcons.at(index);
+    card->setPicture(catalogue::picturePath(entry));
+    try {
+        card->setWords(catalogue::words(entry));
+    } catch (const CatalogueError &) {
+        // Drawn without words; tapping it reports the fault.
+        card->setWords(QString());
+    }
+    const bool lit = _state->_timer.isLit(position);
+    card->setBorder(lit ? argb(colors::red) : argb(colors::transparent), lit ? 2 : 0);
+    card->setBackground(lit && index == _state->_selectedIconIndex ? argb(colors::lighterGreen) : cardColor);
+    card->show();
+}
+
+void CategorySpecific::_buildControlRow()
+{
+    const qint64 n = _state->_iconsPerPage;
+    _pageLabel->setText(QStringLiteral("Page %1").arg(_state->_currentPage + 1));
+    const QColor normal = _controlColor;
+    _forwardArrow->setBackground(_state->_timer.isLit(static_cast<int>(n)) ? argb(colors::red) : normal);
+    _backArrow->setBackground(_state->_timer.isLit(static_cast<int>(n + 1)) ? argb(colors::red) : normal);
+    _homeButton->setBackground(_state->_timer.isLit(static_cast<int>(n + 2)) ? argb(colors::red) : normal);
+}
+
+void CategorySpecific::_applyWindowMetrics()
+{
+    const int width = window()->width();
+    const int pictureSide = static_cast<int>(width * 0.2);
+    const int wordsSize = std::clamp(static_cast<int>(width * 0.014), 12, 28);
+    for (SymbolCard *card : std::as_const(_cards)) {
+        card->setPictureSide(pictureSide);
+        card->setWordsPixelSize(wordsSize);
+    }
+    QFont f = _pageLabel->font();
+    f.setWeight(QFont::Bold);
+    f.setPixelSize(std::max(1, static_cast<int>(width * 0.02)));
+    _pageLabel->setFont(f);
+    const int iconSize = std::max(1, static_cast<int>(width * 0.01));
+    for (ScanButton *button : {_backArrow, _forwardArrow, _homeButton})
+        button->setIconPixelSize(iconSize);
+}
+
+void CategorySpecific::resizeEvent(QResizeEvent *event)
+{
+    Screen::resizeEvent(event);
+    _applyWindowMetrics();
+}
+
+} // namespace orvanel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "screen.h"
+
+#include <QColor>
+#include <QList>
+
+#include <memory>
+
+class QLabel;
+class QStackedLayout;
+
+namespace orvanel {
+
+class BodyArea;
+class CategorySpecificState;
+class ScanButton;
+class SymbolCard;
+
+// The symbol board: the symbols of one category in pages of cards, scanned card by card and then
+// forward, back and home. Choosing a symbol speaks its words.
+class CategorySpecific final : public Screen
+{
+    Q_OBJECT
+public:
+    CategorySpecific(const AppContext &app, Navigator &navigator, QString categoryName);
+    ~CategorySpecific() override;
+
+    void tapAnywhere() override;
+    [[nodiscard]] bool isScanned() const override { return true; }
+    // The grid positions of the page, then forward, back and home.
+    [[nodiscard]] QList<QWidget *> scanWidgets() const override;
+
+    [[nodiscard]] QString categoryName() const { return _categoryName; }
+    [[nodiscard]] const QList<bool> &highlighted() const;
+    [[nodiscard]] qint64 currentPage() const;
+    [[nodiscard]] qint64 selectedIconIndex() const;
+    [[nodiscard]] qint64 symbolCount() const;
+    [[nodiscard]] qint64 iconsPerPage() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class CategorySpecificState;
+
+    void _loadCategoryIcons();
+    void _startHighlighting();
+    void _resetHighlightingTimer();
+    void _nextPage();
+    void _previousPage();
+    void _goToHomePage();
+    void _handleIconTap(int position);
+    void _speakPicture(int position);
+    void _speakText(const QString &text);
+    void _showLanguageNotSupported();
+
+    // Draws the screen from the state; a failure shows a plain busy screen until the next redraw.
+    void _redraw();
+    void _buildIconGrid();
+    void _buildIconCard(int position);
+    void _buildControlRow();
+    void _applyWindowMetrics();
+    [[nodiscard]] qint64 _lastPage() const;
+
+    QString _categoryName;
+    std::unique_ptr<CategorySpecificState> _state;
+
+    QStackedLayout *_pages = nullptr;
+    QWidget *_content = nullptr;
+    BodyArea *_failedView = nullptr;
+    QWidget *_grid = nullptr;
+    QList<SymbolCard *> _cards;
+    ScanButton *_backArrow = nullptr;
+    ScanButton *_forwardArrow = nullptr;
+    ScanButton *_homeButton = nullptr;
+    QLabel *_pageLabel = nullptr;
+    QColor _controlColor;
+};
+
+} // namespace orvanel

@@ -1,0 +1,232 @@
+// Speaking a symbol on the symbol board, against the scripted engine.
+#include "alertdialog.h"
+#include "symbolboardfixture.h"
+#include "testmain.h"
+
+#include <QPointer>
+
+using namespace orvanel;
+using namespace orvanel::test;
+
+namespace {
+const QStringList spokenCalls{"setLanguage en-US", "getLanguages", "setSpeechRate 0.5", "setVolume 1", "speak w1"};
+}
+
+class TestSpeakText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void supportedLanguageStepByStep();
+    void unsupportedLanguageOpensDialog_data();
+    void unsupportedLanguageOpensDialog();
+    void dialogLeftAloneClosesAfterFiveSeconds();
+    void dialogClosedEarlyLeavesBoardAlone_data();
+    void dialogClosedEarlyLeavesBoardAlone();
+    void overlappingRequestsAndDialogsStayApart();
+    void noDialogOnceTheBoardIsGone();
+    void engineFailureWritesOneLine_data();
+    void engineFailureWritesOneLine();
+};
+
+// The first card, chosen by a click.
+static void chooseFirst(SymbolBoard &s)
+{
+    Harness::tap(s.card(0), {s.card(0)->width() / 2, s.card(0)->height() - 4});
+}
+
+void TestSpeakText::supportedLanguageStepByStep()
+{
+    SymbolBoard s;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    // Each step waits for the answer to the one before.
+    for (int step = 1; step <= spokenCalls.size(); ++step) {
+        QCOMPARE(s.h.speech.calls, spokenCalls.mid(0, step));
+        QCOMPARE(s.h.speech.pendingCount(), 1);
+        QVERIFY(s.h.speech.answer());
+    }
+    QCOMPARE(s.h.speech.pendingCount(), 0);
+    QCOMPARE(s.h.console.lines, QStringList{QStringLiteral("[en-US, ta-IN]")});
+    QVERIFY(!s.h.navigator().openAlert());
+    QCOMPARE(s.h.speech.handlesCreated, 1); // the board's own handle, kept for every request
+
+    // The language is read afresh at every request.
+    s.h.preferences.ttsLocale = QStringLiteral("ta-IN");
+    chooseFirst(s);
+    s.h.speech.answerAll();
+    QCOMPARE(s.h.speech.calls.mid(5),
+             (QStringList{"setLanguage ta-IN", "getLanguages", "setSpeechRate 0.5", "setVolume 1", "speak w1"}));
+    QCOMPARE(s.h.speech.handlesCreated, 1);
+}
+
+void TestSpeakText::unsupportedLanguageOpensDialog_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("listed"); // false: the engine answers nothing
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("other case") << "en-US" << true << QStringList{"EN-US", "ta-IN"} << "[EN-US, ta-IN]";
+    QTest::newRow("underscore") << "en-US" << true << QStringList{"en_US"} << "[en_US]";
+    QTest::newRow("empty list") << "en-US" << true << QStringList{} << "[]";
+    QTest::newRow("nothing") << "en-US" << false << QStringList{} << "null";
+    QTest::newRow("tag the engine lacks") << "xx-YY" << true << QStringList{"en-US"} << "[en-US]";
+}
+
+void TestSpeakText::unsupportedLanguageOpensDialog()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, listed);
+    QFETCH(QStringList, languages);
+    QFETCH(QString, line);
+    SymbolBoard s;
+    s.h.preferences.ttsLocale = locale;
+    s.h.speech.languages = listed ? std::optional<QStringList>(languages) : std::nullopt;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    s.h.speech.answerAll();
+    QCOMPARE(s.h.speech.calls, (QStringList{QStringLiteral("setLanguage ") + locale, "getLanguages"}));
+    QCOMPARE(s.h.console.lines, QStringList{line});
+    AlertDialog *dialog = s.h.navigator().openAlert();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->titleText(), QStringLiteral("Language Not Supported"));
+    QCOMPARE(dialog->contentText(), QStringLiteral("Sorry, Voice is not supported for the selected Language"));
+    QCOMPARE(dialog->button()->text(), QStringLiteral("This Box Closes Automatically"));
+}
+
+void TestSpeakText::dialogLeftAloneClosesAfterFiveSeconds()
+{
+    SymbolBoard s;
+    s.h.speech.languages = std::nullopt;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    s.h.speech.answerAll();
+    QPointer<AlertDialog> dialog = s.h.navigator().openAlert();
+    QVERIFY(dialog);
+    int ticks = 0;
+    connect(s.board, &Screen::scanTicked, [&] { ++ticks; });
+    s.h.advance(4999ms);
+    QVERIFY(dialog && dialog->isOpen());
+    QCOMPARE(ticks, 2); // the scan goes on under the dialog
+    s.h.advance(1ms);
+    QVERIFY(!dialog || !dialog->isOpen());
+    QVERIFY(s.boardIsOpen());
+    QVERIFY(!s.h.navigator().openAlert());
+}
+
+void TestSpeakText::dialogClosedEarlyLeavesBoardAlone_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("button") << true;
+    QTest::newRow("tap outside") << false;
+}
+
+void TestSpeakText::dialogClosedEarlyLeavesBoardAlone()
+{
+    QFETCH(bool, byButton);
+    SymbolBoard s;
+    s.h.speech.languages = std::nullopt;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    s.h.speech.answerAll();
+    QPointer<AlertDialog> dialog = s.h.navigator().openAlert();
+    s.h.advance(2s);
+    if (byButton)
+        Harness::tap(dialog->button());
+    else
+        Harness::tap(dialog, {3, 3});
+    QVERIFY(!dialog || !dialog->isOpen());
+    QVERIFY(s.boardIsOpen());
+    s.h.advance(3s); // the dialog's own timer is due now
+    QVERIFY(s.boardIsOpen());
+    QVERIFY(!s.h.navigator().openAlert());
+    QCOMPARE(s.h.speech.calls.filter(QStringLiteral("speak")), QStringList{});
+}
+
+void TestSpeakText::overlappingRequestsAndDialogsStayApart()
+{
+    SymbolBoard s;
+    s.h.speech.languages = std::nullopt;
+    s.open(QStringLiteral("Food"));
+    // Two requests before any answer: nothing waits for the first to end.
+    chooseFirst(s);
+    chooseFirst(s);
+    QCOMPARE(s.h.speech.calls, (QStringList{"setLanguage en-US", "setLanguage en-US"}));
+    s.h.speech.answer();
+    s.h.speech.answer();
+    s.h.speech.answer(); // the first request's list: its dialog opens
+    QPointer<AlertDialog> first = s.h.navigator().openAlert();
+    QVERIFY(first);
+    s.h.advance(3s);
+    s.h.speech.answer(); // the second one's, 3 s later
+    QPointer<AlertDialog> second = s.h.navigator().openAlert();
+    QVERIFY(second && second != first);
+    s.h.advance(2s);
+    QVERIFY(!first || !first->isOpen());
+    QVERIFY(second && second->isOpen());
+    s.h.advance(2999ms);
+    QVERIFY(second && second->isOpen());
+    s.h.advance(1ms);
+    QVERIFY(!second || !second->isOpen());
+    QVERIFY(s.boardIsOpen());
+
+    // Closed early by the user, the first dialog's timer cannot close a later one.
+    chooseFirst(s);
+    s.h.speech.answerAll();
+    QPointer<AlertDialog> third = s.h.navigator().openAlert();
+    s.h.advance(1s);
+    Harness::tap(third->button());
+    chooseFirst(s);
+    s.h.speech.answerAll();
+    QPointer<AlertDialog> fourth = s.h.navigator().openAlert();
+    QVERIFY(fourth && fourth != third);
+    s.h.advance(4s); // the third's 5 s are up
+    QVERIFY(fourth && fourth->isOpen());
+    s.h.advance(1s);
+    QVERIFY(!fourth || !fourth->isOpen());
+    QVERIFY(s.boardIsOpen());
+}
+
+void TestSpeakText::noDialogOnceTheBoardIsGone()
+{
+    SymbolBoard s;
+    s.h.speech.languages = std::nullopt;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    s.h.speech.answer(); // language set; the list is still to come
+    Harness::tap(s.control("homeButton"));
+    QVERIFY(!s.boardIsOpen());
+    s.h.speech.answerAll();
+    QVERIFY(!s.h.navigator().openAlert());
+    QVERIFY(s.h.console.lines.isEmpty());
+    s.h.advance(10s);
+    QCOMPARE(s.h.navigator().depth(), 1);
+}
+
+void TestSpeakText::engineFailureWritesOneLine_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("set language") << "setLanguage" << QStringList{"Error speaking: setLanguage failed"};
+    QTest::newRow("list") << "getLanguages" << QStringList{"Error speaking: getLanguages failed"};
+    QTest::newRow("rate") << "setSpeechRate" << QStringList{"[en-US, ta-IN]", "Error speaking: setSpeechRate failed"};
+    QTest::newRow("speak") << "speak" << QStringList{"[en-US, ta-IN]", "Error speaking: speak failed"};
+}
+
+void TestSpeakText::engineFailureWritesOneLine()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, lines);
+    SymbolBoard s;
+    s.h.speech.failOperation = operation;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    s.h.speech.answerAll();
+    QCOMPARE(s.h.console.lines, lines);
+    // The request stops at the failed step, and nothing is shown to the user.
+    QCOMPARE(s.h.speech.calls.last().section(u' ', 0, 0), operation);
+    QVERIFY(!s.h.navigator().openAlert());
+    QVERIFY(s.boardIsOpen());
+}
+
+ORVANEL_TEST_MAIN(TestSpeakText)
+#include "tst_speaktext.moc"
