@@ -30,6 +30,7 @@ public:
     [[nodiscard]] bool isScanned() const override { return true; }
     // The grid positions of the page, then forward, back and home.
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
+    [[nodiscard]] int litScanPosition() const override { return static_cast<int>(highlighted().indexOf(true)); }
 
     [[nodiscard]] QString categoryName() const { return _categoryName; }
     [[nodiscard]] const QList<bool> &highlighted() const;

@@ -1,5 +1,6 @@
 #include "symbolcard.h"
 
+#include "accessibility.h"
 #include "picturecache.h"
 
 #include <QPainter>
@@ -33,7 +34,6 @@ public:
         if (_path == path)
             return;
         _path = path;
-        setAccessibleName(path);
         update();
     }
     [[nodiscard]] QString path() const { return _path; }
@@ -189,6 +189,7 @@ SymbolCard::SymbolCard(PictureCache &pictures, QWidget *parent)
     : QAbstractButton(parent), _picture(new Picture(pictures, this)), _words(new Words(this))
 {
     setFocusPolicy(Qt::NoFocus);
+    accessibility::markScanItem(this, QString());
     _picture->setObjectName(QStringLiteral("symbolPicture"));
     _words->setObjectName(QStringLiteral("symbolWords"));
     auto *column = new QVBoxLayout(this);
@@ -209,6 +210,8 @@ void SymbolCard::setWords(const QString &words)
 {
     _words->setText(words);
     setAccessibleName(words);
+    // The picture speaks the same words without choosing the symbol.
+    _picture->setAccessibleName(tr("Say %1").arg(words));
 }
 
 QString SymbolCard::words() const { return _words->text(); }

@@ -21,6 +21,7 @@ private slots:
     void menusExposeTheirLitButton();
     void categoryCardsAndArrowsAreNamed();
     void xylophoneAndAboutPage();
+    void symbolCardsSayTheirWords();
 };
 
 static QAccessibleInterface *iface(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
@@ -128,6 +129,32 @@ void TestAccessibility::xylophoneAndAboutPage()
         names << iface(b)->text(QAccessible::Name);
     QVERIFY2(names.contains(QStringLiteral("License")) && names.contains(QStringLiteral("Credits")),
              qPrintable(names.join(QStringLiteral(", "))));
+}
+
+void TestAccessibility::symbolCardsSayTheirWords()
+{
+    Harness h;
+    h.assets.put(QStringLiteral("lib/assets/english_category.json"),
+                 R"({"categories": [{"name": "Drinks", "imageIds": [{"id": "water", "text": ["தண்ணீர்"]},
+                                                                    {"id": "milk", "text": ["I want", "milk"]}]}]})");
+    h.start();
+    Screen *board = h.navigator().pushNamed(QStringLiteral("category_selection"));
+    h.settle();
+    h.advance(2s);
+    Harness::tap(board->findChild<QWidget *>(QStringLiteral("body")), {2, 2}); // "Drinks" is lit
+    h.advance(1s);
+    Screen *symbols = h.top();
+    QCOMPARE(symbols->title(), QStringLiteral("Drinks"));
+    const QList<QWidget *> items = symbols->scanWidgets();
+    QCOMPARE(items.size(), 7);
+    QCOMPARE(iface(items[0])->text(QAccessible::Name), QStringLiteral("தண்ணீர்"));
+    QCOMPARE(iface(items[1])->text(QAccessible::Name), QStringLiteral("I want, milk"));
+    QCOMPARE(iface(items[6])->text(QAccessible::Name), QStringLiteral("Home"));
+    h.advance(4s);
+    QVERIFY(iface(items[1])->state().selected);
+    iface(items[1])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    h.speech.answerAll();
+    QVERIFY(h.speech.calls.contains(QStringLiteral("speak I want, milk")));
 }
 
 ORVANEL_TEST_MAIN(TestAccessibility)
