@@ -34,6 +34,9 @@ namespace {
 
 constexpr auto scanPeriod = 2000ms;
 constexpr auto dialogLifetime = 5000ms;
+// The engine starts in the background and may take seconds on a busy machine; past this, a
+// request that is still unanswered is reported.
+constexpr auto speechDeadline = 20000ms;
 constexpr int gridSpacing = 8;
 constexpr double cellAspect = 2.2; // width / height
 constexpr int largestPage = 100;
@@ -410,8 +413,14 @@ void CategorySpecific::_speakPicture(int position)
 void CategorySpecific::_speakText(const QString &text)
 {
     // A request that cannot go on says why on the console; a user never just gets silence
-    // without a trace.
-    const auto failed = [this](const QString &error) {
+    // without a trace. That includes an engine that never answers at all.
+    auto watchdog = std::make_shared<std::unique_ptr<Timer>>();
+    const auto settled = [watchdog] {
+        if (*watchdog)
+            (*watchdog)->cancel();
+    };
+    const auto failed = [this, settled](const QString &error) {
+        settled();
         app().console.writeLine(QStringLiteral("Error speaking: ") + error);
     };
     TextToSpeech *tts = _state->_tts.get();
@@ -419,19 +428,24 @@ void CategorySpecific::_speakText(const QString &text)
         failed(QStringLiteral("there is no text-to-speech engine"));
         return;
     }
+    *watchdog = clock().startSingleShot(speechDeadline, [this] {
+        app().console.writeLine(QStringLiteral("Error speaking: the speech engine did not answer within %1 seconds")
+                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(speechDeadline).count()));
+    });
     const QString locale = app().preferences.ttsLocale;
-    tts->setLanguage(locale, lifetime(), [this, tts, locale, text, failed] {
+    tts->setLanguage(locale, lifetime(), [this, tts, locale, text, failed, settled] {
         tts->getLanguages(
             lifetime(),
-            [this, tts, locale, text, failed](const std::optional<QStringList> &languages) {
+            [this, tts, locale, text, failed, settled](const std::optional<QStringList> &languages) {
                 app().console.writeLine(languagesText(languages));
                 if (!languages || !languages->contains(locale)) {
+                    settled();
                     _showLanguageNotSupported();
                     return;
                 }
-                tts->setSpeechRate(speechRate, lifetime(), [this, tts, text, failed] {
-                    tts->setVolume(speechVolume, lifetime(), [this, tts, text, failed] {
-                        tts->speak(text, lifetime(), [] {}, failed);
+                tts->setSpeechRate(speechRate, lifetime(), [this, tts, text, failed, settled] {
+                    tts->setVolume(speechVolume, lifetime(), [this, tts, text, failed, settled] {
+                        tts->speak(text, lifetime(), settled, failed);
                     }, failed);
                 }, failed);
             },

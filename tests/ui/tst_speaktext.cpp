@@ -26,6 +26,7 @@ private slots:
     void noDialogOnceTheBoardIsGone();
     void engineFailureWritesOneLine_data();
     void engineFailureWritesOneLine();
+    void engineThatNeverAnswersIsReported();
 };
 
 // The first card, chosen by a click.
@@ -226,6 +227,27 @@ void TestSpeakText::engineFailureWritesOneLine()
     QCOMPARE(s.h.speech.calls.last().section(u' ', 0, 0), operation);
     QVERIFY(!s.h.navigator().openAlert());
     QVERIFY(s.boardIsOpen());
+}
+
+void TestSpeakText::engineThatNeverAnswersIsReported()
+{
+    SymbolBoard s;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    s.h.advance(19s);
+    QVERIFY(s.h.console.lines.isEmpty());
+    s.h.advance(1s);
+    QCOMPARE(s.h.console.lines,
+             QStringList{QStringLiteral("Error speaking: the speech engine did not answer within 20 seconds")});
+
+    // Answered in time: nothing more, however long afterwards.
+    s.h.speech.answerAll();
+    s.h.console.lines.clear();
+    chooseFirst(s);
+    s.h.advance(1s);
+    s.h.speech.answerAll();
+    s.h.advance(60s);
+    QCOMPARE(s.h.console.lines, QStringList{QStringLiteral("[en-US, ta-IN]")});
 }
 
 ORVANEL_TEST_MAIN(TestSpeakText)
