@@ -4,6 +4,7 @@
 #include "voicechoice.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QMetaObject>
@@ -35,7 +36,8 @@ struct Answer
 
 // The engine and what is known about it. Lives on, and is touched only by, the worker thread.
 // speech-dispatcher's language code of every voice (see chooseVoice). Listing them takes as long
-// as building the engine, so it runs on a thread of its own at the same time.
+// as building the engine, so it runs on a thread of its own; it starts once the engine has reached
+// the speech service, so that the two never race to start the service.
 class VoiceProbe
 {
 public:
@@ -73,15 +75,10 @@ private:
 class Engine
 {
 public:
-    void start(const QString &name, std::shared_ptr<VoiceProbe> probe)
+    void start(const QString &name)
     {
-        _probe = std::move(probe);
-        _tts = name.isEmpty() ? new QTextToSpeech : new QTextToSpeech(name);
-        QObject::connect(_tts, &QTextToSpeech::errorOccurred, _tts,
-                         [this](QTextToSpeech::ErrorReason reason, const QString &error) {
-                             _raised = reason;
-                             _raisedText = error;
-                         });
+        _name = name;
+        _create();
     }
 
     void stop()
@@ -92,6 +89,7 @@ public:
 
     Answer setLanguage(const QString &tag)
     {
+        _revive();
         _raised = QTextToSpeech::ErrorReason::NoError;
         const QLocale locale(QString(tag).replace(QLatin1Char('-'), QLatin1Char('_')));
         // Passed on even when the engine does not know it: the caller checks the list.
@@ -115,8 +113,9 @@ public:
         return {};
     }
 
-    Answer languages() const
+    Answer languages()
     {
+        _revive();
         if (_unusable())
             return {};
         QStringList tags;
@@ -145,6 +144,7 @@ public:
 
     Answer speak(const QString &text)
     {
+        _revive();
         if (text.trimmed().isEmpty())
             return Answer::failure(QStringLiteral("There is no text to speak."));
         _raised = QTextToSpeech::ErrorReason::NoError;
@@ -162,6 +162,32 @@ public:
     }
 
 private:
+    void _create()
+    {
+        _attempt.start();
+        _tts = _name.isEmpty() ? new QTextToSpeech : new QTextToSpeech(_name);
+        QObject::connect(_tts, &QTextToSpeech::errorOccurred, _tts,
+                         [this](QTextToSpeech::ErrorReason reason, const QString &error) {
+                             _raised = reason;
+                             _raisedText = error;
+                         });
+        if (_name == QLatin1String("speechd") && !_probe && !_probed && !_unusable())
+            _probe = VoiceProbe::start();
+    }
+
+    // An engine that could not reach its speech service (not started yet, or gone) is built
+    // again at the next request, at most every few seconds.
+    void _revive()
+    {
+        if (!_unusable() || (_attempt.isValid() && _attempt.elapsed() < retryAfterMs))
+            return;
+        delete _tts;
+        _tts = nullptr;
+        _create();
+    }
+
+    static constexpr qint64 retryAfterMs = 3000;
+
     // The engine could not be set up (no such engine, no speech service).
     [[nodiscard]] bool _unusable() const
     {
@@ -204,6 +230,8 @@ private:
         return _languages;
     }
 
+    QString _name;
+    QElapsedTimer _attempt;
     QTextToSpeech *_tts = nullptr;
     std::shared_ptr<VoiceProbe> _probe;
     QHash<QString, QString> _languages;
@@ -238,12 +266,8 @@ public:
         QObject::connect(_thread, &QThread::finished, _workerContext, &QObject::deleteLater);
         _thread->start();
         Engine *engine = _engine;
-        std::shared_ptr<VoiceProbe> probe;
-        if (engineName == QLatin1String("speechd"))
-            probe = VoiceProbe::start();
         QMetaObject::invokeMethod(
-            _workerContext, [engine, engineName, probe] { engine->start(engineName, probe); },
-            Qt::QueuedConnection);
+            _workerContext, [engine, engineName] { engine->start(engineName); }, Qt::QueuedConnection);
     }
 
     ~Core()

@@ -40,7 +40,12 @@ private slots:
     void voiceChoice_data();
     void voiceChoice();
     void rateHalfIsTheEnginesNormalPace();
+    void serviceThatStartsLateIsReachedLater();
     void cleanupTestCase();
+
+private:
+    void _startDaemon(const QString &socket, const QString &pidFile);
+    void _stopDaemon(const QString &pidFile);
 
 private:
     QTemporaryDir _dir;
@@ -87,18 +92,68 @@ void TestQtSpeech::initTestCase()
     conf.close();
 
     const QString socket = _dir.filePath(QStringLiteral("speechd.sock"));
-    const QString pidFile = _dir.filePath(QStringLiteral("speechd.pid"));
+    _pidFile = _dir.filePath(QStringLiteral("speechd.pid"));
+    _startDaemon(socket, _pidFile);
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + socket.toUtf8());
+}
+
+void TestQtSpeech::_startDaemon(const QString &socket, const QString &pidFile)
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher"));
     QVERIFY(QDir().mkpath(_dir.filePath(QStringLiteral("log"))));
     // A time-out, so that a crashed test leaves no daemon behind for long.
     const int started = QProcess::execute(
-        daemon, {QStringLiteral("-d"), QStringLiteral("-C"), config, QStringLiteral("-c"),
-                 QStringLiteral("unix_socket"), QStringLiteral("-S"), socket, QStringLiteral("-t"),
-                 QStringLiteral("120"), QStringLiteral("-P"), pidFile, QStringLiteral("-L"),
+        daemon, {QStringLiteral("-d"), QStringLiteral("-C"), _dir.filePath(QStringLiteral("config")),
+                 QStringLiteral("-c"), QStringLiteral("unix_socket"), QStringLiteral("-S"), socket,
+                 QStringLiteral("-t"), QStringLiteral("120"), QStringLiteral("-P"), pidFile, QStringLiteral("-L"),
                  _dir.filePath(QStringLiteral("log"))});
     QCOMPARE(started, 0);
-    _pidFile = pidFile;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && QFileInfo(pidFile).size() > 0, engineTimeoutMs);
+}
+
+void TestQtSpeech::_stopDaemon(const QString &pidFile)
+{
+#ifdef Q_OS_LINUX
+    // Read only now: the daemon rewrites the file once it has detached.
+    QFile pid(pidFile);
+    const qint64 daemonPid = pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
+    if (daemonPid > 0)
+        ::kill(static_cast<pid_t>(daemonPid), SIGTERM);
+#else
+    Q_UNUSED(pidFile);
+#endif
+}
+
+void TestQtSpeech::serviceThatStartsLateIsReachedLater()
+{
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
+    // A speech service that is not there when the app starts (or went away) is looked for again
+    // at a later request, so Tamil can still be chosen once it runs.
+    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    const QString socket = _dir.filePath(QStringLiteral("late.sock"));
+    const QString pidFile = _dir.filePath(QStringLiteral("late.pid"));
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + socket.toUtf8());
+    auto factory = std::make_unique<QtTextToSpeechFactory>();
+    auto tts = factory->create();
+    QObject context;
+    // The engine's answer to one request (nothing for no list, or no answer in time).
+    auto ask = [&]() -> std::optional<QStringList> {
+        std::optional<std::optional<QStringList>> answer;
+        tts->getLanguages(&context, [&](const std::optional<QStringList> &l) { answer = l; },
+                          [&](const QString &) { answer = std::optional<QStringList>(); });
+        (void)QTest::qWaitFor([&] { return answer.has_value(); }, engineTimeoutMs);
+        return answer.value_or(std::nullopt);
+    };
+    QCOMPARE(ask(), std::optional<QStringList>());
+    _startDaemon(socket, pidFile);
+    std::optional<QStringList> later;
+    QTRY_VERIFY_WITH_TIMEOUT((later = ask()).has_value(), engineTimeoutMs);
+    QVERIFY(later->contains(QStringLiteral("ta-IN")));
+    tts.reset();
+    factory.reset();
+    _stopDaemon(pidFile);
+    qputenv("SPEECHD_ADDRESS", address);
 }
 
 void TestQtSpeech::startsOffTheUiThreadAndListsEnglishAndTamil()
@@ -307,13 +362,8 @@ void TestQtSpeech::rateHalfIsTheEnginesNormalPace()
 void TestQtSpeech::cleanupTestCase()
 {
     _factory.reset();
-#ifdef Q_OS_LINUX
-    // Read only now: the daemon rewrites the file once it has detached.
-    QFile pid(_pidFile);
-    const qint64 daemonPid = pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
-    if (daemonPid > 0)
-        ::kill(static_cast<pid_t>(daemonPid), SIGTERM);
-#endif
+    if (!_pidFile.isEmpty())
+        _stopDaemon(_pidFile);
 }
 
 ORVANEL_TEST_MAIN(TestQtSpeech)
