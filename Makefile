@@ -3,8 +3,9 @@ BUILD ?= build
 BUILD_TYPE ?= Debug
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-plain test-sanitized fuzz clean
+.PHONY: deps configure build run test test-plain test-sanitized fuzz soak clean
 FUZZ_SECONDS ?= 60
+SOAK_MINUTES ?= 10
 
 deps:
 	@bash tools/install-deps.sh
@@ -46,6 +47,10 @@ fuzz: deps
 	  $(BUILD)-fuzz/bin/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/out/$$t/ \
 	    fuzz/out/$$t fuzz/corpus/$$t 2>&1 | grep -E "stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|crash-|timeout-" || true; \
 	done
+
+# The real app on a virtual display for SOAK_MINUTES with random taps; memory over time.
+soak: build
+	@bash tools/soak.sh $(SOAK_MINUTES) $(BUILD)/bin/orvanel
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
