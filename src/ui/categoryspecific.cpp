@@ -40,6 +40,7 @@ constexpr auto speechDeadline = 20000ms;
 constexpr int gridSpacing = 8;
 constexpr double cellAspect = 2.2; // width / height
 constexpr int largestPage = 100;
+constexpr int minIconSize = 24;
 constexpr double speechRate = 0.5;
 constexpr double speechVolume = 1.0;
 const QColor cardColor(Qt::white);
@@ -534,7 +535,9 @@ void CategorySpecific::_applyWindowMetrics()
     f.setWeight(QFont::Bold);
     f.setPixelSize(std::max(1, static_cast<int>(width * 0.02)));
     _pageLabel->setFont(f);
-    const int iconSize = std::max(1, static_cast<int>(width * 0.01));
+    // A hundredth of the width is too small to see on most screens; never below 24 px, as on
+    // the category board.
+    const int iconSize = std::max(minIconSize, static_cast<int>(width * 0.01));
     for (ScanButton *button : {_backArrow, _forwardArrow, _homeButton})
         button->setIconPixelSize(iconSize);
 }
