@@ -105,14 +105,26 @@ void TestSwitchInput::switchPressClosesDialogOnly()
 void TestSwitchInput::clicksNeverGiveButtonsFocus()
 {
     Harness h;
+    h.assets.put(QStringLiteral("lib/assets/english_category.json"),
+                 R"({"categories": [{"name": "Food", "imageIds": [{"id": "apple", "text": ["apple"]}]}]})");
     h.start();
     QApplication::setActiveWindow(h.app.get());
-    auto *about = h.top()->findChild<ScanButton *>(QStringLiteral("aboutButton"));
-    Harness::tap(about);
-    h.navigator().popTop();
+    // Every screen on the stack at once, so every kind of control is there.
+    for (const char *route : {"settings_screen", "language_page", "xylophone_page", "category_selection", "about_us"})
+        h.navigator().pushNamed(QLatin1String(route));
     h.settle();
-    for (QWidget *w : h.app->findChildren<QAbstractButton *>())
-        QVERIFY2(!w->hasFocus() && w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : h.app->findChildren<QAbstractButton *>()) {
+        QVERIFY2(b->focusPolicy() == Qt::NoFocus,
+                 qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(b->metaObject()->className()), b->objectName())));
+        buttons.append(b);
+    }
+    for (const QPointer<QAbstractButton> &b : buttons) {
+        if (b && b->isVisible())
+            Harness::tap(b);
+    }
+    for (QWidget *w : h.app->findChildren<QWidget *>())
+        QVERIFY2(!w->hasFocus() || !qobject_cast<QAbstractButton *>(w), qPrintable(w->objectName()));
 }
 
 ORVANEL_TEST_MAIN(TestSwitchInput)
