@@ -1,5 +1,6 @@
 #include "desktopapp.h"
 #include "desktopservices.h"
+#include "largebuffers.h"
 #include "stderrconsole.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ using namespace orvanel;
 
 int main(int argc, char *argv[])
 {
+    keepLargeBuffersOutOfTheHeap();
     StderrConsole console;
     DesktopServices services;
     registerDesktopServices(console, services);
