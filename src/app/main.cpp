@@ -1,6 +1,6 @@
 #include "desktopapp.h"
 #include "desktopservices.h"
-#include "largebuffers.h"
+#include "allocator.h"
 #include "stderrconsole.h"
 
 #include <QApplication>

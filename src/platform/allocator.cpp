@@ -1,4 +1,4 @@
-#include "largebuffers.h"
+#include "allocator.h"
 
 #include <cstdlib> // defines __GLIBC__ on glibc systems
 
@@ -13,6 +13,13 @@ void keepLargeBuffersOutOfTheHeap()
 #if defined(__GLIBC__)
     // glibc's own starting value; setting it at all turns the raising off.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

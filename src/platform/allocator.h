@@ -8,4 +8,8 @@ namespace orvanel {
 // the heap, where they stay as unusable holes once freed. Call first thing in main().
 void keepLargeBuffersOutOfTheHeap();
 
+// Gives the system back the whole pages that freed memory left inside the heaps, after a burst
+// of short-lived allocations (the speech engine parses its thousands of voices at start).
+void releaseFreedMemory();
+
 } // namespace orvanel
