@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= Debug
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-plain test-sanitized fuzz soak clean
+.PHONY: deps configure build run test test-plain test-sanitized fuzz soak bench clean
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 10
 
@@ -52,5 +52,12 @@ fuzz: deps
 soak: build
 	@bash tools/soak.sh $(SOAK_MINUTES) $(BUILD)/bin/orvanel
 
+# Start-up, boards, speech, idle CPU and memory of a Release build, on the offscreen platform:
+# one table, also written to bench/results/latest.json. BENCH_IDLE_SECONDS=10 for a quick run.
+bench: deps
+	@cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANEL_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(BUILD)-release --target orvanel orvanel_bench
+	@QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/orvanel_bench --json bench/results/latest.json
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release

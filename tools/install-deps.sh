@@ -20,6 +20,8 @@ packages=(
   # reading the app through the accessibility bus (AT-SPI)
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi
   # the asset bundle check (tools/verify-bundle.py) also runs on python3
+  # profiling what make bench measures (callgrind, massif)
+  valgrind
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "qttexttospeechfactory.h"
 
+#include "allocator.h"
 #include "speechdvoices.h"
 #include "voicechoice.h"
 
@@ -46,6 +47,7 @@ public:
         auto probe = std::make_shared<VoiceProbe>();
         std::thread([probe] {
             QHash<QString, QString> languages = speechdVoiceLanguages();
+            releaseFreedMemory(); // what parsing the list left behind
             QMutexLocker lock(&probe->_mutex);
             probe->_languages = std::move(languages);
             probe->_done = true;
@@ -171,6 +173,8 @@ private:
                              _raised = reason;
                              _raisedText = error;
                          });
+        // Building it parsed every voice the service has and freed most of that again.
+        releaseFreedMemory();
         if (_name == QLatin1String("speechd") && !_probe && !_probed && !_unusable())
             _probe = VoiceProbe::start();
     }

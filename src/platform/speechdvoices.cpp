@@ -1,5 +1,7 @@
 #include "speechdvoices.h"
 
+#include <QSet>
+
 #ifdef ORVANEL_HAVE_LIBSPEECHD
 #include <libspeechd.h>
 #endif
@@ -10,6 +12,8 @@ QHash<QString, QString> speechdVoiceLanguages()
 {
     QHash<QString, QString> languages;
 #ifdef ORVANEL_HAVE_LIBSPEECHD
+    // Thousands of voices share a hundred or so codes: one string per code, shared.
+    QSet<QString> codes;
     SPDConnection *connection = spd_open("Orvanel", "voices", nullptr, SPD_MODE_SINGLE);
     if (!connection)
         return languages;
@@ -21,8 +25,10 @@ QHash<QString, QString> speechdVoiceLanguages()
         SPDVoice **voices = spd_list_synthesis_voices(connection);
         for (SPDVoice **v = voices; v && *v; ++v) {
             const QString name = QString::fromUtf8((*v)->name);
-            if (!languages.contains(name))
-                languages.insert(name, QString::fromUtf8((*v)->language));
+            if (languages.contains(name))
+                continue;
+            const QString code = QString::fromUtf8((*v)->language);
+            languages.insert(name, *codes.insert(code));
         }
         if (voices)
             free_spd_voices(voices);

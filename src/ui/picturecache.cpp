@@ -8,18 +8,14 @@ namespace orvanel {
 
 PictureCache::PictureCache(AssetBundle &assets) : _assets(assets) {}
 
-const QImage &PictureCache::_original(const QString &path)
+QImage PictureCache::_decode(const QString &path)
 {
-    auto it = _originals.find(path);
-    if (it == _originals.end()) {
-        QImage image;
-        if (const auto bytes = _assets.readBytes(path)) {
-            ++_decodes;
-            image.loadFromData(*bytes);
-        }
-        it = _originals.insert(path, image);
+    QImage image;
+    if (const auto bytes = _assets.readBytes(path)) {
+        ++_decodes;
+        image.loadFromData(*bytes);
     }
-    return *it;
+    return image;
 }
 
 QPixmap PictureCache::picture(const QString &path, QSize size)
@@ -27,7 +23,7 @@ QPixmap PictureCache::picture(const QString &path, QSize size)
     const QString key = QStringLiteral("fit|%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
     if (auto it = _scaled.constFind(key); it != _scaled.constEnd())
         return *it;
-    const QImage &image = _original(path);
+    const QImage image = _decode(path);
     QPixmap pixmap;
     if (!image.isNull()) {
         pixmap = size.isEmpty() ? QPixmap::fromImage(image)
@@ -43,7 +39,7 @@ QPixmap PictureCache::covering(const QString &path, QSize size)
     const QString key = QStringLiteral("cover|%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
     if (auto it = _scaled.constFind(key); it != _scaled.constEnd())
         return *it;
-    const QImage &image = _original(path);
+    const QImage image = _decode(path);
     QPixmap pixmap;
     if (!image.isNull() && !size.isEmpty()) {
         const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -63,10 +59,6 @@ void PictureCache::_remember(const QString &key, const QPixmap &pixmap)
     _scaled.insert(key, pixmap);
 }
 
-void PictureCache::clear()
-{
-    _originals.clear();
-    _scaled.clear();
-}
+void PictureCache::clear() { _scaled.clear(); }
 
 } // namespace orvanel

@@ -10,6 +10,9 @@ class AssetBundle;
 
 // Decodes each picture of the bundle once per size and keeps it, so redraws and scan ticks never
 // decode a file again. A picture that cannot be loaded is remembered as missing (a null pixmap).
+// Only the scaled pictures are kept, never the decoded files: the background photo alone decodes
+// to 8 MB, and a symbol to 256 KB, more than any card shows of it. A new size reads the file
+// again.
 class PictureCache
 {
 public:
@@ -24,11 +27,10 @@ public:
 
 private:
     static constexpr int MaxScaled = 1024;
-    [[nodiscard]] const QImage &_original(const QString &path);
+    [[nodiscard]] QImage _decode(const QString &path);
     void _remember(const QString &key, const QPixmap &pixmap);
 
     AssetBundle &_assets;
-    QHash<QString, QImage> _originals;
     QHash<QString, QPixmap> _scaled;
     int _decodes = 0;
 };

@@ -652,14 +652,17 @@ void TestCategorySelection::ticksOnlyRestyle()
     QCOMPARE(decodes, 4); // the four card pictures (this bundle has no background)
     const auto widgets = board->findChildren<QWidget *>();
     h.advance(14s);
+    QCOMPARE(h.navigator().pictures().decodeCount(), decodes);
     Harness::tap(card(board, 1));
     h.advance(2s);
-    h.navigator().popTop(); // the symbol board it opened
+    // The symbol board it opened decodes its own pictures, at the size it shows them.
+    const int withSymbols = h.navigator().pictures().decodeCount();
+    h.navigator().popTop();
     QCOMPARE(board->findChildren<QWidget *>(), widgets);
-    QCOMPARE(h.navigator().pictures().decodeCount(), decodes);
+    QCOMPARE(h.navigator().pictures().decodeCount(), withSymbols);
     Harness::tap(button(board, "forwardArrow"));
     Harness::tap(button(board, "forwardArrow"));
-    QCOMPARE(h.navigator().pictures().decodeCount(), decodes + 2); // pictures 5 and 6, once
+    QCOMPARE(h.navigator().pictures().decodeCount(), withSymbols + 2); // pictures 5 and 6, once
     QCOMPARE(board->findChildren<QWidget *>(), widgets);
 }
 

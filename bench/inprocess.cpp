@@ -1,0 +1,423 @@
+#include "inprocess.h"
+
+#include "appcontext.h"
+#include "catalogue.h"
+#include "categoryspecific.h"
+#include "fakeaudio.h"
+#include "fakespeech.h"
+#include "fakeurlopener.h"
+#include "fileassetbundle.h"
+#include "manualclock.h"
+#include "navigator.h"
+#include "picturecache.h"
+#include "preferences.h"
+#include "probes.h"
+#include "qttexttospeechfactory.h"
+#include "quilletapp.h"
+#include "recordingconsole.h"
+#include "report.h"
+#include "scanbutton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace orvanel::bench {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString englishPath = QStringLiteral("lib/assets/english_category.json");
+
+// The real bundle, with some texts replaced.
+class OverlayAssets final : public AssetBundle
+{
+public:
+    explicit OverlayAssets(AssetBundle &base) : _base(base) {}
+    void setText(const QString &path, const QString &text) { _texts.insert(path, text); }
+
+    void readText(const QString &path, const QObject *context, TextCallback done) override
+    {
+        if (!_texts.contains(path)) {
+            _base.readText(path, context, std::move(done));
+            return;
+        }
+        if (!context)
+            return;
+        QMetaObject::invokeMethod(
+            const_cast<QObject *>(context), [done = std::move(done), text = _texts.value(path)] { done({true, text, {}}); },
+            Qt::QueuedConnection);
+    }
+    [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override
+    {
+        return _base.readBytes(path);
+    }
+    [[nodiscard]] std::optional<QString> resolve(const QString &path) const override { return _base.resolve(path); }
+
+private:
+    AssetBundle &_base;
+    QHash<QString, QString> _texts;
+};
+
+// Hands out handles of whichever engine is current.
+class SwitchableSpeech final : public TextToSpeechFactory
+{
+public:
+    explicit SwitchableSpeech(TextToSpeechFactory &initial) : target(&initial) {}
+    [[nodiscard]] std::unique_ptr<TextToSpeech> create() override { return target->create(); }
+    TextToSpeechFactory *target;
+};
+
+// The app's window on fakes, a manual clock and the real bundle.
+struct Rig
+{
+    Rig() : files(QApplication::applicationDirPath()), assets(files), speech(fakeSpeech)
+    {
+        fakeSpeech.autoAnswer = true;
+    }
+    void start()
+    {
+        root = std::make_unique<QuilletApp>(context);
+        root->resize(1280, 800);
+        root->show();
+        if (!QTest::qWaitForWindowExposed(root.get()))
+            throw std::runtime_error("the window was never exposed");
+        drawFrame();
+    }
+    // Delivers what is queued (asset answers, layout requests), then paints what is dirty, as
+    // the window's next frame does.
+    void drawFrame() const
+    {
+        QCoreApplication::sendPostedEvents();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(root.get(), &request);
+    }
+    [[nodiscard]] Navigator &navigator() const { return root->navigator(); }
+
+    // Opens a symbol board and draws it with its symbols.
+    CategorySpecific *openBoard(const QString &category) const
+    {
+        auto *board = new CategorySpecific(context, navigator(), category);
+        navigator().push(board);
+        for (int i = 0; i < 100 && board->symbolCount() == 0; ++i)
+            QCoreApplication::sendPostedEvents();
+        drawFrame();
+        return board;
+    }
+    void close(CategorySpecific *board) const
+    {
+        navigator().pop(board);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        drawFrame();
+    }
+
+    test::ManualClock clock;
+    test::RecordingConsole console;
+    FileAssetBundle files;
+    OverlayAssets assets;
+    test::FakeSpeech fakeSpeech;
+    SwitchableSpeech speech;
+    test::FakeAudio audio;
+    test::FakeUrlOpener urls;
+    Preferences preferences;
+    const AppContext context{clock, console, assets, speech, audio, urls, preferences};
+    std::unique_ptr<QuilletApp> root;
+};
+
+// Counts paint events of the bench window, to show that each timed frame really painted.
+class PaintCounter final : public QObject
+{
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+QString readNow(AssetBundle &assets, const QString &path)
+{
+    QObject context;
+    std::optional<AssetText> got;
+    assets.readText(path, &context, [&got](const AssetText &t) { got = t; });
+    for (int i = 0; i < 100 && !got; ++i)
+        QCoreApplication::sendPostedEvents(&context);
+    if (!got || !got->ok)
+        throw std::runtime_error(("cannot read " + path).toStdString());
+    return got->text;
+}
+
+// `categories` categories of `symbols` symbols each, shaped like the shipped catalogue.
+QByteArray generatedCatalogue(int categories, int symbols)
+{
+    QJsonArray list;
+    for (int c = 1; c <= categories; ++c) {
+        QJsonArray entries;
+        for (int s = 1; s <= symbols; ++s) {
+            const QString id = QStringLiteral("c%1s%2").arg(c).arg(s);
+            entries.append(QJsonObject{{"id", id}, {"text", QJsonArray{QStringLiteral("word %1").arg(id)}}});
+        }
+        list.append(QJsonObject{{"name", QStringLiteral("Category %1").arg(c)}, {"imageIds", entries}});
+    }
+    return QJsonDocument(QJsonObject{{"categories", list}}).toJson(QJsonDocument::Indented);
+}
+
+// The shipped English catalogue plus one category holding every symbol once, for page turns
+// through real pictures.
+QString catalogueWithEverything(const QString &english)
+{
+    QJsonObject root = QJsonDocument::fromJson(english.toUtf8()).object();
+    QJsonArray categories = root.value(QStringLiteral("categories")).toArray();
+    QJsonArray all;
+    QSet<QString> seen;
+    for (const QJsonValue &category : std::as_const(categories)) {
+        for (const QJsonValue &symbol : category.toObject().value(QStringLiteral("imageIds")).toArray()) {
+            const QString id = catalogue::textForm(symbol.toObject().value(QStringLiteral("id")));
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                all.append(symbol);
+            }
+        }
+    }
+    categories.append(QJsonObject{{"name", "Everything"}, {"imageIds", all}});
+    root.insert(QStringLiteral("categories"), categories);
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+template<typename Step>
+std::vector<double> timed(int runs, Step step)
+{
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        const qint64 start = monotonicNs();
+        step();
+        out.push_back(msSince(start));
+    }
+    return out;
+}
+
+Figure ms(const QString &key, const QString &group, const QString &label, std::vector<double> runs,
+          std::optional<double> goal = std::nullopt, const QString &note = {})
+{
+    return {key, group, label, QStringLiteral("ms"), std::move(runs), goal, note};
+}
+
+} // namespace
+
+void measureCatalogue(Report &report, int runs)
+{
+    FileAssetBundle shipped(QApplication::applicationDirPath());
+    qsizetype sink = 0;
+    report.add(ms(QStringLiteral("catalogue.english"), QStringLiteral("catalogue"),
+                  QStringLiteral("load + convert English catalogue (12 x ~15)"), timed(runs, [&] {
+                      sink += catalogue::parseCategories(readNow(shipped, englishPath)).size();
+                  })));
+    const QString english = readNow(shipped, englishPath);
+    const QString lastEnglish = catalogue::parseCategories(english).last().name;
+    report.add(ms(QStringLiteral("catalogue.english.find"), QStringLiteral("catalogue"),
+                  QStringLiteral("findSymbols, last English category"), timed(runs, [&] {
+                      sink += catalogue::findSymbols(english, lastEnglish)->size();
+                  })));
+
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("lib/assets")));
+    QFile file(dir.filePath(englishPath));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the generated catalogue");
+    file.write(generatedCatalogue(1000, 10));
+    file.close();
+    FileAssetBundle generated(dir.path());
+    report.add(ms(QStringLiteral("catalogue.generated"), QStringLiteral("catalogue"),
+                  QStringLiteral("load + convert 1,000 x 10 catalogue"), timed(runs, [&] {
+                      sink += catalogue::parseCategories(readNow(generated, englishPath)).size();
+                  }),
+                  50.0));
+    const QString big = readNow(generated, englishPath);
+    report.add(ms(QStringLiteral("catalogue.generated.find"), QStringLiteral("catalogue"),
+                  QStringLiteral("findSymbols, last of 1,000 categories"), timed(runs, [&] {
+                      sink += catalogue::findSymbols(big, QStringLiteral("Category 1000"))->size();
+                  })));
+    if (sink == 0)
+        throw std::runtime_error("the catalogues read as empty");
+}
+
+void measureBoardsAndSpeech(Report &report, int runs)
+{
+    Rig rig;
+    rig.assets.setText(englishPath, catalogueWithEverything(readNow(rig.files, englishPath)));
+    rig.preferences.iconsPerPage = 16;
+    rig.start();
+    PaintCounter paints;
+    PictureCache &pictures = rig.navigator().pictures();
+    const QString food = QStringLiteral("Food");
+
+    // Opening a board of 16 cards.
+    std::vector<double> cold;
+    std::vector<double> warm;
+    for (int i = 0; i < runs; ++i) {
+        pictures.clear();
+        CategorySpecific *board = nullptr;
+        cold.push_back(timed(1, [&] { board = rig.openBoard(food); }).front());
+        if (board->symbolCount() != 16)
+            throw std::runtime_error("the Food board did not load its 16 symbols");
+        rig.close(board);
+    }
+    rig.close(rig.openBoard(food));
+    for (int i = 0; i < runs; ++i) {
+        CategorySpecific *board = nullptr;
+        warm.push_back(timed(1, [&] { board = rig.openBoard(food); }).front());
+        rig.close(board);
+    }
+    report.add(ms(QStringLiteral("boards.open.cold"), QStringLiteral("boards"),
+                  QStringLiteral("open 16-card board, picture cache empty"), cold, std::nullopt,
+                  QStringLiteral("construction, catalogue answer, first frame; decodes 16 PNGs")));
+    report.add(ms(QStringLiteral("boards.open.warm"), QStringLiteral("boards"),
+                  QStringLiteral("open 16-card board, picture cache warm"), warm, 16.0));
+
+    // The same with the real engine starting at that moment: its construction must not reach
+    // the board, nor the UI thread while it runs.
+    {
+        std::vector<double> withEngine;
+        std::vector<double> longestGap;
+        std::vector<double> readyAfter;
+        const int engineRuns = std::min(runs, 5);
+        for (int i = 0; i < engineRuns; ++i) {
+            const qint64 start = monotonicNs();
+            auto engine = std::make_unique<QtTextToSpeechFactory>();
+            rig.speech.target = engine.get();
+            CategorySpecific *board = nullptr;
+            withEngine.push_back(timed(1, [&] { board = rig.openBoard(food); }).front());
+            rig.close(board);
+            rig.speech.target = &rig.fakeSpeech;
+
+            // A 5 ms timer on the UI thread until the engine answers: its longest gap is the
+            // longest the UI could not react.
+            QObject context;
+            bool ready = false;
+            engine->voiceName(&context, [&ready](const QString &) { ready = true; });
+            qint64 last = monotonicNs();
+            double gap = 0;
+            QTimer ticker;
+            ticker.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                const qint64 now = monotonicNs();
+                gap = std::max(gap, static_cast<double>(now - last) / 1e6);
+                last = now;
+            });
+            ticker.start(5);
+            if (runUntil([&ready] { return ready; }, 60000)) {
+                longestGap.push_back(gap);
+                readyAfter.push_back(msSince(start));
+            }
+            ticker.stop();
+            engine.reset();
+        }
+        report.add(ms(QStringLiteral("boards.open.engine"), QStringLiteral("boards"),
+                      QStringLiteral("open 16-card board, warm, real engine starting"), withEngine, 16.0));
+        report.add(ms(QStringLiteral("speech.engineStartGap"), QStringLiteral("speech"),
+                      QStringLiteral("longest UI-thread gap while the real engine starts"), longestGap, std::nullopt,
+                      QStringLiteral("a 5 ms timer on the UI thread; engine ready after %1 ms (median)")
+                          .arg(median(readyAfter), 0, 'f', 0)));
+    }
+
+    // Page turns through every shipped picture, 16 to a page.
+    {
+        CategorySpecific *board = rig.openBoard(QStringLiteral("Everything"));
+        auto *forward = board->findChild<ScanButton *>(QStringLiteral("forwardArrow"));
+        const qint64 pages = (board->symbolCount() + 15) / 16;
+        const auto turn = [&] {
+            forward->click();
+            rig.drawFrame();
+        };
+        std::vector<double> coldTurns;
+        for (int i = 0; i < runs; ++i) {
+            pictures.clear();
+            coldTurns.push_back(timed(1, turn).front());
+        }
+        for (qint64 i = 0; i < pages; ++i)
+            turn();
+        const int before = paints.count;
+        const std::vector<double> warmTurns = timed(runs, turn);
+        const double paintsPerTurn = static_cast<double>(paints.count - before) / runs;
+        report.add(ms(QStringLiteral("boards.turn.cold"), QStringLiteral("boards"),
+                      QStringLiteral("page turn, picture cache empty"), coldTurns));
+        report.add(ms(QStringLiteral("boards.turn.warm"), QStringLiteral("boards"),
+                      QStringLiteral("page turn, picture cache warm"), warmTurns, 8.0,
+                      QStringLiteral("%1 pages of real pictures; %2 widget paints per turn")
+                          .arg(pages)
+                          .arg(paintsPerTurn, 0, 'f', 0)));
+        rig.close(board);
+    }
+
+    // One scan tick: the clock moves, the highlight moves, the frame is painted.
+    {
+        CategorySpecific *board = rig.openBoard(food);
+        const int positions = static_cast<int>(board->iconsPerPage()) + 3;
+        const int before = paints.count;
+        const std::vector<double> ticks = timed(std::max(runs, positions), [&] {
+            rig.clock.advance(2000ms);
+            rig.drawFrame();
+        });
+        const double paintsPerTick = static_cast<double>(paints.count - before) / static_cast<double>(ticks.size());
+        report.add(ms(QStringLiteral("boards.tick"), QStringLiteral("boards"),
+                      QStringLiteral("scan tick redraw, 16-card board"), ticks, 2.0,
+                      QStringLiteral("%1 widget paints per tick").arg(paintsPerTick, 0, 'f', 1)));
+
+        // A tap while a card is lit, to the engine's speak call.
+        while (board->litScanPosition() != 0)
+            rig.clock.advance(2000ms);
+        rig.drawFrame();
+        QWidget *body = board->findChild<QWidget *>(QStringLiteral("body"));
+        const auto spoken = [&rig] {
+            return !rig.fakeSpeech.calls.isEmpty() && rig.fakeSpeech.calls.last().startsWith(QStringLiteral("speak "));
+        };
+        std::vector<double> taps;
+        for (int i = 0; i < runs; ++i) {
+            rig.fakeSpeech.calls.clear();
+            taps.push_back(timed(1, [&] {
+                QTest::mouseClick(body, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+                for (int k = 0; k < 1000 && !spoken(); ++k)
+                    QCoreApplication::sendPostedEvents();
+            }).front());
+            if (!spoken())
+                throw std::runtime_error("a tap on a lit symbol did not reach the engine");
+            rig.drawFrame();
+        }
+        report.add(ms(QStringLiteral("speech.tap"), QStringLiteral("speech"),
+                      QStringLiteral("tap on lit symbol to engine speak call"), taps, 1.0,
+                      QStringLiteral("fake engine answering at once; ") + rig.fakeSpeech.calls.join(QStringLiteral(" / "))));
+        rig.close(board);
+    }
+
+    // The home menu's tick, for comparison.
+    {
+        const int before = paints.count;
+        const std::vector<double> ticks = timed(runs, [&] {
+            rig.clock.advance(2000ms);
+            rig.drawFrame();
+        });
+        report.add(ms(QStringLiteral("boards.tick.home"), QStringLiteral("boards"),
+                      QStringLiteral("scan tick redraw, home menu"), ticks, 2.0,
+                      QStringLiteral("%1 widget paints per tick")
+                          .arg(static_cast<double>(paints.count - before) / runs, 0, 'f', 1)));
+    }
+}
+
+} // namespace orvanel::bench

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace orvanel::bench {
+
+class Report;
+
+// Figures taken inside this process, on the offscreen platform: the app's code on fake speech
+// and a manual clock, with the real asset bundle, so each figure is the UI's own cost.
+void measureCatalogue(Report &report, int runs);
+void measureBoardsAndSpeech(Report &report, int runs);
+
+} // namespace orvanel::bench

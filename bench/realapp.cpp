@@ -1,0 +1,265 @@
+#include "realapp.h"
+
+#include "aboutus.h"
+#include "allocator.h"
+#include "catalogue.h"
+#include "categoryspecific.h"
+#include "desktopapp.h"
+#include "navigator.h"
+#include "probes.h"
+#include "routes.h"
+#include "scanbutton.h"
+#include "screen.h"
+#include "stderrconsole.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace orvanel::bench {
+
+namespace {
+
+void putKb(const char *key, std::optional<qint64> value)
+{
+    if (value)
+        std::printf("%s %lld\n", key, static_cast<long long>(*value));
+    std::fflush(stdout);
+}
+
+// The process set-up of the executable, around a body that gets the running app.
+template<typename Body>
+int asTheExecutable(int argc, char **argv, Body body)
+{
+    keepLargeBuffersOutOfTheHeap();
+    StderrConsole console;
+    DesktopServices services;
+    registerDesktopServices(console, services);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanel"));
+
+    DesktopApp app(console, services);
+    return body(app);
+}
+
+// Waits for the speech engine's slow start, so that steady-state figures do not include it.
+bool waitForSpeechEngine(DesktopApp &app)
+{
+    QObject context;
+    bool ready = false;
+    app.speech().voiceName(&context, [&ready](const QString &) { ready = true; });
+    return runUntil([&ready] { return ready; }, 60000);
+}
+
+// Counts the paint events of one window.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *window) : _window(window) { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->window() == _window)
+                ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget *_window;
+};
+
+// Reports once the first frame that paints any part of the home menu is finished.
+class FirstFrame final : public QObject
+{
+public:
+    explicit FirstFrame(QWidget *home)
+    {
+        home->installEventFilter(this);
+        for (QWidget *child : home->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !_seen) {
+            _seen = true;
+            // Runs once the whole frame has been painted and handed to the screen.
+            QMetaObject::invokeMethod(this, [] {
+                const qint64 now = monotonicNs();
+                std::printf("paint_ns %lld\n", static_cast<long long>(now));
+                putKb("hwm_kb", statusKb(0, "VmHWM"));
+                putKb("rss_kb", statusKb(0, "VmRSS"));
+                std::fflush(stdout);
+                // The engine may still be starting; the figure is taken, so leave at once.
+                std::_Exit(0);
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool _seen = false;
+};
+
+// PSS, RSS and private memory (USS) of this process, as "<name>_pss_kb" etc.
+void putMemory(const char *name)
+{
+    const QByteArray n(name);
+    putKb(n + "_pss_kb", smapsRollupKb(0, "Pss"));
+    putKb(n + "_rss_kb", smapsRollupKb(0, "Rss"));
+    const auto clean = smapsRollupKb(0, "Private_Clean");
+    const auto dirty = smapsRollupKb(0, "Private_Dirty");
+    if (clean && dirty)
+        putKb(n + "_uss_kb", *clean + *dirty);
+    // For finding where the memory goes: every mapping at this point, in BENCH_SMAPS_DUMP.<name>.
+    if (const QString dump = qEnvironmentVariable("BENCH_SMAPS_DUMP"); !dump.isEmpty()) {
+        QFile in(QStringLiteral("/proc/self/smaps"));
+        QFile out(dump + QLatin1Char('.') + QLatin1String(name));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(in.readAll());
+    }
+}
+
+CategorySpecific *openBoard(DesktopApp &app, const QString &category)
+{
+    Navigator &navigator = app.window().navigator();
+    auto *board = new CategorySpecific(app.context(), navigator, category);
+    navigator.push(board);
+    return board;
+}
+
+QString firstCategory(DesktopApp &app)
+{
+    const auto bytes = app.context().assets.readBytes(catalogue::path(app.preferences().contentLanguage));
+    const QList<Category> categories = catalogue::parseCategories(QString::fromUtf8(bytes.value_or("{}")));
+    return categories.isEmpty() ? QString() : categories.first().name;
+}
+
+// One page turn as a user makes it: the forward arrow, then the frame it draws.
+void turnPage(CategorySpecific *board)
+{
+    board->findChild<ScanButton *>(QStringLiteral("forwardArrow"))->click();
+    runFor(100);
+}
+
+} // namespace
+
+int runStartupChild(int argc, char **argv)
+{
+    const qint64 mainNs = monotonicNs();
+    std::printf("main_ns %lld\n", static_cast<long long>(mainNs));
+    std::fflush(stdout);
+    return asTheExecutable(argc, argv, [](DesktopApp &app) {
+        FirstFrame watch(app.window().navigator().top());
+        // A frame that never comes (or came before the watch) fails the run instead of hanging it.
+        QTimer::singleShot(30000, [] { std::_Exit(1); });
+        return QApplication::exec();
+    });
+}
+
+int runIdleChild(int argc, char **argv)
+{
+    const bool board = argc > 2 && qstrcmp(argv[2], "board") == 0;
+    const double seconds = envNumber("BENCH_IDLE_SECONDS", 60);
+    const int windows = static_cast<int>(envNumber("BENCH_IDLE_WINDOWS", 6));
+    return asTheExecutable(argc, argv, [&](DesktopApp &app) {
+        if (!waitForSpeechEngine(app))
+            std::printf("note the speech engine did not start within 60 s\n");
+        if (board) {
+            app.preferences().iconsPerPage = 16;
+            openBoard(app, QStringLiteral("Food"));
+        }
+        // Pictures decoded and the first ticks drawn before the measurement starts.
+        runFor(3000);
+        int ticks = 0;
+        QObject::connect(app.window().navigator().top(), &Screen::scanTicked, [&ticks] { ++ticks; });
+        PaintCounter paints(&app.window());
+        const QHash<QString, double> threadsBefore = threadCpuSeconds();
+        for (int w = 0; w < windows; ++w) {
+            const double cpu = processCpuSeconds();
+            const qint64 start = monotonicNs();
+            runFor(static_cast<int>(seconds * 1000 / windows));
+            std::printf("window %.6f %.6f\n", processCpuSeconds() - cpu, msSince(start) / 1000);
+            std::fflush(stdout);
+        }
+        std::printf("ticks %d\npaints %d\n", ticks, paints.count);
+        const QHash<QString, double> threadsAfter = threadCpuSeconds();
+        for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it) {
+            const double used = it.value() - threadsBefore.value(it.key());
+            if (used > 0)
+                std::printf("thread %s %.3f\n", qPrintable(QString(it.key()).replace(QLatin1Char(' '), QLatin1Char('_'))), used);
+        }
+        std::fflush(stdout);
+        return 0;
+    });
+}
+
+int runMemoryChild(int argc, char **argv)
+{
+    return asTheExecutable(argc, argv, [](DesktopApp &app) {
+        if (!waitForSpeechEngine(app))
+            std::printf("note the speech engine did not start within 60 s\n");
+        Navigator &navigator = app.window().navigator();
+        const auto visit = [&](const QString &route, int ms) {
+            navigator.pushNamed(route);
+            runFor(ms);
+        };
+        runFor(500);
+        putMemory("start");
+        visit(QStringLiteral("category_selection"), 600);
+        openBoard(app, firstCategory(app));
+        runFor(600);
+        navigator.popTop();
+        navigator.popTop();
+        visit(routes::xylophonePage, 500);
+        navigator.popTop();
+        visit(routes::settingsScreen, 500);
+        visit(routes::languagePage, 800);
+        navigator.popTop();
+        navigator.popTop();
+        visit(routes::aboutUs, 500);
+        if (auto *about = qobject_cast<AboutUs *>(navigator.top())) {
+            about->setCurrentTab(AboutUs::Credits);
+            runFor(500);
+        }
+        navigator.popTop();
+        runFor(1500);
+        putMemory("visited");
+        putKb("visited_qt_unshared_pss_kb", pssWithQtUnsharedKb());
+        if (const qint64 daemon = qEnvironmentVariable("BENCH_SPEECHD_PID").toLongLong(); daemon > 0)
+            putKb("daemon_pss_kb", familyPssKb(daemon));
+
+        // Page turns on the default board (4 per page): once round every page, then ten more.
+        CategorySpecific *board = openBoard(app, QStringLiteral("Food"));
+        runFor(500);
+        putMemory("board_open");
+        const qint64 pages = (board->symbolCount() + board->iconsPerPage() - 1) / board->iconsPerPage();
+        for (qint64 i = 0; i < pages; ++i)
+            turnPage(board);
+        runFor(500);
+        putMemory("turns_before");
+        for (int i = 0; i < 10; ++i)
+            turnPage(board);
+        runFor(500);
+        putMemory("turns_after");
+        std::printf("pages %lld\n", static_cast<long long>(pages));
+        std::fflush(stdout);
+        // The engine is up; a normal exit is quick.
+        return 0;
+    });
+}
+
+} // namespace orvanel::bench

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace orvanel::bench {
+
+// The real app, started exactly as the executable starts it, in a process of its own. Each mode
+// prints "key value" lines on standard output for the bench that started it.
+
+// Prints paint_ns (CLOCK_MONOTONIC when the first frame of the home menu has been painted),
+// main_ns and hwm_kb, then exits.
+int runStartupChild(int argc, char **argv);
+
+// Scans the home menu ("home") or a 16-card symbol board ("board") with the real clock for
+// BENCH_IDLE_SECONDS, in BENCH_IDLE_WINDOWS equal windows: one "window CPU-SECONDS WALL-SECONDS"
+// line each, then ticks, paints and the CPU seconds of each thread.
+int runIdleChild(int argc, char **argv);
+
+// Visits every screen, then turns pages of a symbol board; prints the PSS at each point.
+int runMemoryChild(int argc, char **argv);
+
+} // namespace orvanel::bench

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "appcontext.h"
+#include "desktopservices.h"
+#include "fileassetbundle.h"
+#include "preferences.h"
+#include "qtclock.h"
+#include "qttexttospeechfactory.h"
+#include "quilletapp.h"
+#include "soundeffectoutput.h"
+
+namespace orvanel {
+
+class Console;
+
+// Sets up the desktop services; runs before the QApplication exists. A failing registration is
+// one console line and start-up goes on.
+void registerDesktopServices(Console &console, DesktopServices &services);
+
+// The real app: the real adapters wired into the window, shown at 1280x800. Built once the
+// QApplication exists, and destroyed before it. The executable and the benchmarks both start the
+// app through this class, so they run the same thing.
+class DesktopApp
+{
+public:
+    DesktopApp(Console &console, DesktopServices &services);
+
+    [[nodiscard]] QuilletApp &window() { return _root; }
+    [[nodiscard]] const AppContext &context() const { return _context; }
+    [[nodiscard]] Preferences &preferences() { return _preferences; }
+    [[nodiscard]] QtTextToSpeechFactory &speech() { return _speech; }
+
+private:
+    QtClock _clock;
+    FileAssetBundle _assets;
+    // Built now, so the engine's slow start runs in the background while the user finds a symbol.
+    QtTextToSpeechFactory _speech;
+    SoundEffectOutput _audio;
+    Preferences _preferences;
+    const AppContext _context;
+    QuilletApp _root;
+};
+
+} // namespace orvanel
