@@ -1,9 +1,8 @@
 #include "homescreen.h"
 
-#include "accessibility.h"
 #include "argb.h"
-#include "bodyarea.h"
 #include "colors.h"
+#include "menubody.h"
 #include "navigator.h"
 #include "routes.h"
 #include "scanbutton.h"
@@ -45,30 +44,12 @@ HomeScreen::HomeScreen(const AppContext &app, Navigator &navigator)
     bar->setBackgroundColor(argb(colors::blue));
     layout->addWidget(bar);
 
-    auto *body = new BodyArea;
-    body->setBackgroundPicture(&pictures(), QStringLiteral("./lib/assets/test.jpg"));
+    auto *body = new MenuBody(pictures(), labels, QStringLiteral("homeButton"), {Qt::black, 16, 0});
     connect(body, &BodyArea::tapped, this, &HomeScreen::tapAnywhere);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    column->addStretch(1);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *button = new ScanButton(labels[i]);
-        accessibility::markScanItem(button, labels[i]);
-        button->setObjectName(QStringLiteral("homeButton%1").arg(i));
-        button->setBackground(_state->buttonColors[i]);
-        button->setRadius(30);
-        button->setElevation(5);
-        button->setVerticalPadding(15);
-        button->setTextColor(Qt::black);
-        QFont f = button->font();
-        f.setPointSize(18);
-        button->setFont(f);
-        connect(button, &QAbstractButton::clicked, this, [this, i] { _handleButtonClick(i); });
-        column->addWidget(button);
-        _buttons.append(button);
-    }
-    column->addStretch(1);
+    connect(body, &MenuBody::buttonClicked, this, &HomeScreen::_handleButtonClick);
+    _buttons = body->buttons();
+    for (int i = 0; i < _buttons.size(); ++i)
+        _buttons[i]->setBackground(_state->buttonColors[i]);
     layout->addWidget(body, 1);
 
     auto *bottom = new QWidget;

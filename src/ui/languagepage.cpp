@@ -2,9 +2,9 @@
 
 #include "alertdialog.h"
 #include "argb.h"
-#include "bodyarea.h"
 #include "colors.h"
 #include "console.h"
+#include "menubody.h"
 #include "navigator.h"
 #include "preferences.h"
 #include "scanbutton.h"
@@ -62,28 +62,10 @@ LanguagePage::LanguagePage(const AppContext &app, Navigator &navigator)
     layout->setSpacing(0);
     layout->addWidget(createTitleBar(QStringLiteral("Language")));
 
-    auto *body = new BodyArea;
-    body->setBackgroundPicture(&pictures(), QStringLiteral("./lib/assets/test.jpg"));
+    auto *body = new MenuBody(pictures(), labels, QStringLiteral("languageButton"), {});
     connect(body, &BodyArea::tapped, this, &LanguagePage::tapAnywhere);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(16);
-    column->addStretch(1);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *button = new ScanButton(labels[i]);
-        button->setObjectName(QStringLiteral("languageButton%1").arg(i));
-        button->setRadius(30);
-        button->setElevation(5);
-        button->setVerticalPadding(15);
-        button->setTextColor(Qt::black);
-        QFont f = button->font();
-        f.setPointSize(18);
-        button->setFont(f);
-        connect(button, &QAbstractButton::clicked, this, [this, i] { _handleButtonClick(i); });
-        column->addWidget(button);
-        _buttons.append(button);
-    }
-    column->addStretch(1);
+    connect(body, &MenuBody::buttonClicked, this, &LanguagePage::_handleButtonClick);
+    _buttons = body->buttons();
     layout->addWidget(body, 1);
 
     // Presses on the title bar reach the screen itself; only its back control takes its own.

@@ -1,8 +1,8 @@
 #include "settingsscreen.h"
 
 #include "argb.h"
-#include "bodyarea.h"
 #include "colors.h"
+#include "menubody.h"
 #include "navigator.h"
 #include "preferences.h"
 #include "routes.h"
@@ -20,7 +20,6 @@ const QStringList labels{QStringLiteral("2 seconds"), QStringLiteral("4 seconds"
                          QStringLiteral("Back")};
 
 // Seven buttons, their title bar and spacing must fit an 800 px tall window.
-constexpr int labelPointSize = 18;
 
 // The two groups whose last choice is marked red: scan period and cards per page.
 constexpr int periodFirst = 0;
@@ -65,28 +64,10 @@ SettingsScreen::SettingsScreen(const AppContext &app, Navigator &navigator)
     layout->setSpacing(0);
     layout->addWidget(createTitleBar(QStringLiteral("AAC APP")));
 
-    auto *body = new BodyArea;
-    body->setBackgroundPicture(&pictures(), QStringLiteral("./lib/assets/test.jpg"));
+    auto *body = new MenuBody(pictures(), labels, QStringLiteral("settingsButton"), {Qt::black, 12, 8});
     connect(body, &BodyArea::tapped, this, &SettingsScreen::tapAnywhere);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(12);
-    column->addStretch(1);
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *button = new ScanButton(labels[i]);
-        button->setObjectName(QStringLiteral("settingsButton%1").arg(i));
-        button->setRadius(30);
-        button->setElevation(5);
-        button->setVerticalPadding(15);
-        button->setTextColor(Qt::black);
-        QFont f = button->font();
-        f.setPointSize(labelPointSize);
-        button->setFont(f);
-        connect(button, &QAbstractButton::clicked, this, [this, i] { _handleButtonClick(i); });
-        column->addWidget(button);
-        _buttons.append(button);
-    }
-    column->addStretch(1);
+    connect(body, &MenuBody::buttonClicked, this, &SettingsScreen::_handleButtonClick);
+    _buttons = body->buttons();
     layout->addWidget(body, 1);
 
     setTapScope(TapScope::Body);

@@ -2,8 +2,8 @@
 
 #include "argb.h"
 #include "audiooutput.h"
-#include "bodyarea.h"
 #include "colors.h"
+#include "menubody.h"
 #include "scanbutton.h"
 #include "scancycle.h"
 #include "titlebar.h"
@@ -49,31 +49,15 @@ XylophonePage::XylophonePage(const AppContext &app, Navigator &navigator)
     layout->setSpacing(0);
     layout->addWidget(createTitleBar(QStringLiteral("Xylophone")));
 
-    auto *body = new BodyArea;
-    body->setBackgroundPicture(&pictures(), QStringLiteral("./lib/assets/test.jpg"));
+    QStringList labels;
+    for (int i = 0; i < BarCount; ++i)
+        labels << (i == BackIndex ? QStringLiteral("Back") : QStringLiteral("Note ") + QString::number(i + 1));
+    auto *body = new MenuBody(pictures(), labels, QStringLiteral("xylophoneBar"), {Qt::white, 8, 0});
     connect(body, &BodyArea::tapped, this, &XylophonePage::tapAnywhere);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addStretch(1);
-    for (int i = 0; i < BarCount; ++i) {
-        const QString label =
-            i == BackIndex ? QStringLiteral("Back") : QStringLiteral("Note ") + QString::number(i + 1);
-        auto *bar = new ScanButton(label);
-        bar->setObjectName(QStringLiteral("xylophoneBar%1").arg(i));
-        bar->setBackground(_state->buttonColors[i]);
-        bar->setTextColor(Qt::white);
-        bar->setRadius(30);
-        bar->setVerticalPadding(15);
-        bar->setElevation(5);
-        QFont f = bar->font();
-        f.setPointSize(18);
-        bar->setFont(f);
-        connect(bar, &QAbstractButton::clicked, this, [this, i] { _handleButtonClick(i); });
-        column->addWidget(bar);
-        _buttons.append(bar);
-    }
-    column->addStretch(1);
+    connect(body, &MenuBody::buttonClicked, this, &XylophonePage::_handleButtonClick);
+    _buttons = body->buttons();
+    for (int i = 0; i < BarCount; ++i)
+        _buttons[i]->setBackground(_state->buttonColors[i]);
     layout->addWidget(body, 1);
 
     setTapScope(TapScope::WholeScreen);
