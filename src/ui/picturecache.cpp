@@ -6,7 +6,7 @@
 
 namespace orvanel {
 
-PictureCache::PictureCache(AssetBundle &assets) : _assets(assets) {}
+PictureCache::PictureCache(AssetBundle &assets, qint64 budgetBytes) : _assets(assets), _budget(budgetBytes) {}
 
 QImage PictureCache::_decode(const QString &path)
 {
@@ -21,8 +21,8 @@ QImage PictureCache::_decode(const QString &path)
 QPixmap PictureCache::picture(const QString &path, QSize size)
 {
     const QString key = QStringLiteral("fit|%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
-    if (auto it = _scaled.constFind(key); it != _scaled.constEnd())
-        return *it;
+    if (const QPixmap *kept = _find(key))
+        return *kept;
     const QImage image = _decode(path);
     QPixmap pixmap;
     if (!image.isNull()) {
@@ -37,8 +37,8 @@ QPixmap PictureCache::picture(const QString &path, QSize size)
 QPixmap PictureCache::covering(const QString &path, QSize size)
 {
     const QString key = QStringLiteral("cover|%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
-    if (auto it = _scaled.constFind(key); it != _scaled.constEnd())
-        return *it;
+    if (const QPixmap *kept = _find(key))
+        return *kept;
     const QImage image = _decode(path);
     QPixmap pixmap;
     if (!image.isNull() && !size.isEmpty()) {
@@ -51,14 +51,39 @@ QPixmap PictureCache::covering(const QString &path, QSize size)
     return pixmap;
 }
 
-void PictureCache::_remember(const QString &key, const QPixmap &pixmap)
+const QPixmap *PictureCache::_find(const QString &key)
 {
-    // Window resizes ask for many sizes; keep the cache bounded.
-    if (_scaled.size() >= MaxScaled)
-        _scaled.clear();
-    _scaled.insert(key, pixmap);
+    auto it = _scaled.find(key);
+    if (it == _scaled.end())
+        return nullptr;
+    _uses.splice(_uses.begin(), _uses, it->use);
+    return &it->pixmap;
 }
 
-void PictureCache::clear() { _scaled.clear(); }
+qint64 PictureCache::_bytesOf(const QPixmap &pixmap)
+{
+    return qint64(pixmap.width()) * pixmap.height() * qMax(1, pixmap.depth() / 8);
+}
+
+void PictureCache::_remember(const QString &key, const QPixmap &pixmap)
+{
+    _uses.push_front(key);
+    _scaled.insert(key, {pixmap, _uses.begin()});
+    _bytes += _bytesOf(pixmap);
+    // The picture just made always stays, even when it alone is over the budget.
+    while (_uses.size() > 1 && (_bytes > _budget || _scaled.size() > MaxScaled)) {
+        const auto oldest = _scaled.find(_uses.back());
+        _bytes -= _bytesOf(oldest->pixmap);
+        _scaled.erase(oldest);
+        _uses.pop_back();
+    }
+}
+
+void PictureCache::clear()
+{
+    _scaled.clear();
+    _uses.clear();
+    _bytes = 0;
+}
 
 } // namespace orvanel

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <list>
+
 namespace orvanel {
 
 class AssetBundle;
@@ -12,11 +14,14 @@ class AssetBundle;
 // decode a file again. A picture that cannot be loaded is remembered as missing (a null pixmap).
 // Only the scaled pictures are kept, never the decoded files: the background photo alone decodes
 // to 8 MB, and a symbol to 256 KB, more than any card shows of it. A new size reads the file
-// again.
+// again. What is kept is bounded in bytes: the pictures used least recently go first, so a day of
+// visiting every board does not keep every picture at every size.
 class PictureCache
 {
 public:
-    explicit PictureCache(AssetBundle &assets);
+    static constexpr qint64 DefaultBudget = 24 * 1024 * 1024;
+
+    explicit PictureCache(AssetBundle &assets, qint64 budgetBytes = DefaultBudget);
 
     // The picture scaled to fit inside `size` with its proportions kept; `size` empty = as stored.
     [[nodiscard]] QPixmap picture(const QString &path, QSize size = {});
@@ -24,14 +29,25 @@ public:
     [[nodiscard]] QPixmap covering(const QString &path, QSize size);
     void clear();
     [[nodiscard]] int decodeCount() const { return _decodes; }
+    [[nodiscard]] qint64 bytesKept() const { return _bytes; }
 
 private:
     static constexpr int MaxScaled = 1024;
+    struct Entry
+    {
+        QPixmap pixmap;
+        std::list<QString>::iterator use;
+    };
     [[nodiscard]] QImage _decode(const QString &path);
+    [[nodiscard]] const QPixmap *_find(const QString &key);
     void _remember(const QString &key, const QPixmap &pixmap);
+    static qint64 _bytesOf(const QPixmap &pixmap);
 
     AssetBundle &_assets;
-    QHash<QString, QPixmap> _scaled;
+    qint64 _budget;
+    QHash<QString, Entry> _scaled;
+    std::list<QString> _uses; // most recently used first
+    qint64 _bytes = 0;
     int _decodes = 0;
 };
 
