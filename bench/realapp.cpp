@@ -1,16 +1,15 @@
 #include "realapp.h"
 
 #include "aboutus.h"
-#include "allocator.h"
 #include "catalogue.h"
 #include "categoryspecific.h"
 #include "desktopapp.h"
+#include "runasexecutable.h"
 #include "navigator.h"
 #include "probes.h"
 #include "routes.h"
 #include "scanbutton.h"
 #include "screen.h"
-#include "stderrconsole.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,22 +30,6 @@ void putKb(const char *key, std::optional<qint64> value)
     if (value)
         std::printf("%s %lld\n", key, static_cast<long long>(*value));
     std::fflush(stdout);
-}
-
-// The process set-up of the executable, around a body that gets the running app.
-template<typename Body>
-int asTheExecutable(int argc, char **argv, Body body)
-{
-    keepLargeBuffersOutOfTheHeap();
-    StderrConsole console;
-    DesktopServices services;
-    registerDesktopServices(console, services);
-
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvanel"));
-
-    DesktopApp app(console, services);
-    return body(app);
 }
 
 // Waits for the speech engine's slow start, so that steady-state figures do not include it.
@@ -162,7 +145,7 @@ int runStartupChild(int argc, char **argv)
     const qint64 mainNs = monotonicNs();
     std::printf("main_ns %lld\n", static_cast<long long>(mainNs));
     std::fflush(stdout);
-    return asTheExecutable(argc, argv, [](DesktopApp &app) {
+    return runAsTheExecutable(argc, argv, [](DesktopApp &app) {
         FirstFrame watch(app.window().navigator().top());
         // A frame that never comes (or came before the watch) fails the run instead of hanging it.
         QTimer::singleShot(30000, [] { std::_Exit(1); });
@@ -175,7 +158,7 @@ int runIdleChild(int argc, char **argv)
     const bool board = argc > 2 && qstrcmp(argv[2], "board") == 0;
     const double seconds = envNumber("BENCH_IDLE_SECONDS", 60);
     const int windows = static_cast<int>(envNumber("BENCH_IDLE_WINDOWS", 6));
-    return asTheExecutable(argc, argv, [&](DesktopApp &app) {
+    return runAsTheExecutable(argc, argv, [&](DesktopApp &app) {
         if (!waitForSpeechEngine(app))
             std::printf("note the speech engine did not start within 60 s\n");
         if (board) {
@@ -209,7 +192,7 @@ int runIdleChild(int argc, char **argv)
 
 int runMemoryChild(int argc, char **argv)
 {
-    return asTheExecutable(argc, argv, [](DesktopApp &app) {
+    return runAsTheExecutable(argc, argv, [](DesktopApp &app) {
         if (!waitForSpeechEngine(app))
             std::printf("note the speech engine did not start within 60 s\n");
         Navigator &navigator = app.window().navigator();
