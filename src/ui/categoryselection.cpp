@@ -7,6 +7,7 @@
 #include "categoryspecific.h"
 #include "colors.h"
 #include "console.h"
+#include "navigationrow.h"
 #include "navigator.h"
 #include "picturecache.h"
 #include "preferences.h"
@@ -16,10 +17,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -38,8 +37,6 @@ constexpr int GridSpacing = 8;
 constexpr double CellAspect = 2.2; // cell width / cell height
 // The navigation icons follow 1% of the window's width, but never go below the usual icon
 // size: smaller ones are hard to make out on the large buttons.
-constexpr int MinIconSize = 24;
-const QColor defaultButtonColor(0xE0, 0xE0, 0xE0);
 
 int columnsFor(int perPage)
 {
@@ -48,65 +45,6 @@ int columnsFor(int perPage)
     if (perPage == 9)
         return 3;
     return 4;
-}
-
-// The navigation icons, drawn as shapes so that they stay sharp at any size.
-class GlyphIconEngine final : public QIconEngine
-{
-public:
-    enum class Glyph { ArrowBack, ArrowForward, Home };
-    explicit GlyphIconEngine(Glyph glyph) : _glyph(glyph) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
-    {
-        const qreal s = qMin(rect.width(), rect.height());
-        const QRectF box(rect.center().x() - s / 2.0 + 0.5, rect.center().y() - s / 2.0 + 0.5, s, s);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QColor ink(0, 0, 0, 0xDD);
-        if (_glyph == Glyph::Home) {
-            QPainterPath house;
-            house.moveTo(box.left() + s * 0.5, box.top() + s * 0.1);
-            house.lineTo(box.left() + s * 0.95, box.top() + s * 0.5);
-            house.lineTo(box.left() + s * 0.8, box.top() + s * 0.5);
-            house.lineTo(box.left() + s * 0.8, box.top() + s * 0.9);
-            house.lineTo(box.left() + s * 0.6, box.top() + s * 0.9);
-            house.lineTo(box.left() + s * 0.6, box.top() + s * 0.65);
-            house.lineTo(box.left() + s * 0.4, box.top() + s * 0.65);
-            house.lineTo(box.left() + s * 0.4, box.top() + s * 0.9);
-            house.lineTo(box.left() + s * 0.2, box.top() + s * 0.9);
-            house.lineTo(box.left() + s * 0.2, box.top() + s * 0.5);
-            house.lineTo(box.left() + s * 0.05, box.top() + s * 0.5);
-            house.closeSubpath();
-            painter->fillPath(house, ink);
-        } else {
-            const bool back = _glyph == Glyph::ArrowBack;
-            const qreal tipX = back ? box.left() + s * 0.12 : box.right() - s * 0.12;
-            const qreal tailX = back ? box.right() - s * 0.12 : box.left() + s * 0.12;
-            const qreal headX = back ? tipX + s * 0.38 : tipX - s * 0.38;
-            const qreal midY = box.center().y();
-            QPen pen(ink, qMax<qreal>(1.5, s * 0.13));
-            pen.setCapStyle(Qt::SquareCap);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter->setPen(pen);
-            painter->drawLine(QPointF(tailX, midY), QPointF(tipX, midY));
-            QPainterPath head;
-            head.moveTo(headX, midY - s * 0.38);
-            head.lineTo(tipX, midY);
-            head.lineTo(headX, midY + s * 0.38);
-            painter->drawPath(head);
-        }
-        painter->restore();
-    }
-    [[nodiscard]] QIconEngine *clone() const override { return new GlyphIconEngine(_glyph); }
-
-private:
-    Glyph _glyph;
-};
-
-QIcon glyphIcon(GlyphIconEngine::Glyph glyph)
-{
-    return QIcon(new GlyphIconEngine(glyph));
 }
 
 } // namespace
@@ -259,39 +197,11 @@ CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator
     }
     _grid->setColumns(columnsFor(_state->_perPage));
 
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("navigationRow"));
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(16);
-    auto makeButton = [](const QString &name, const QString &label, GlyphIconEngine::Glyph glyph) {
-        auto *button = new ScanButton;
-        button->setObjectName(name);
-        button->setAccessibleName(label);
-        button->setToolTip(label);
-        button->setIcon(glyphIcon(glyph));
-        button->setBackground(defaultButtonColor);
-        button->setRadius(4);
-        button->setElevation(2);
-        button->setVerticalPadding(12);
-        return button;
-    };
-    _backArrow =
-        makeButton(QStringLiteral("backArrow"), tr("Previous page"), GlyphIconEngine::Glyph::ArrowBack);
-    _forwardArrow =
-        makeButton(QStringLiteral("forwardArrow"), tr("Next page"), GlyphIconEngine::Glyph::ArrowForward);
-    _homeButton = makeButton(QStringLiteral("homeButton"), tr("Home"), GlyphIconEngine::Glyph::Home);
-    connect(_backArrow, &QAbstractButton::clicked, this, &CategorySelection::_previousPage);
-    connect(_forwardArrow, &QAbstractButton::clicked, this, &CategorySelection::_nextPage);
-    connect(_homeButton, &QAbstractButton::clicked, this, &CategorySelection::_goToHomePage);
-    _pageLabel = new QLabel;
-    _pageLabel->setObjectName(QStringLiteral("pageLabel"));
-    _pageLabel->setAlignment(Qt::AlignCenter);
-    rowLayout->addWidget(_backArrow, 1);
-    rowLayout->addWidget(_pageLabel, 0);
-    rowLayout->addWidget(_forwardArrow, 1);
-    rowLayout->addWidget(_homeButton, 1);
-    column->addWidget(row, 0);
+    _navigation = new NavigationRow;
+    connect(_navigation, &NavigationRow::previousPage, this, &CategorySelection::_previousPage);
+    connect(_navigation, &NavigationRow::nextPage, this, &CategorySelection::_nextPage);
+    connect(_navigation, &NavigationRow::home, this, &CategorySelection::_goToHomePage);
+    column->addWidget(_navigation, 0);
 
     // Shown instead of grid and row when they could not be drawn.
     _busy = new QProgressBar;
@@ -331,7 +241,7 @@ int CategorySelection::selectedIndex() const
 QList<QWidget *> CategorySelection::scanWidgets() const
 {
     QList<QWidget *> widgets(_cards.begin(), _cards.end());
-    widgets << _forwardArrow << _backArrow << _homeButton;
+    widgets << _navigation->forwardArrow() << _navigation->backArrow() << _navigation->homeButton();
     return widgets;
 }
 
@@ -592,27 +502,10 @@ void CategorySelection::_styleCard(int position)
 
 void CategorySelection::_buildNavigationRow()
 {
-    const int width = window()->width();
-    const QString label = QStringLiteral("Page %1").arg(_state->_currentPage + 1);
-    if (_pageLabel->text() != label)
-        _pageLabel->setText(label);
-    QFont font = _pageLabel->font();
-    font.setWeight(QFont::Bold);
-    font.setPixelSize(qMax(1, qRound(width * 0.02)));
-    if (_pageLabel->font() != font)
-        _pageLabel->setFont(font);
-
-    const int iconSize = qMax(MinIconSize, qRound(width * 0.01));
-    const bool resized = iconSize != _iconSize;
-    _iconSize = iconSize;
     const int n = _state->_perPage;
-    const std::pair<ScanButton *, int> buttons[]{
-        {_forwardArrow, n}, {_backArrow, n + 1}, {_homeButton, n + 2}};
-    for (const auto &[button, position] : buttons) {
-        if (resized)
-            button->setIconPixelSize(iconSize);
-        button->setBackground(_state->_timer.isLit(position) ? argb(colors::red) : defaultButtonColor);
-    }
+    _navigation->setWindowWidth(window()->width());
+    _navigation->setPage(_state->_currentPage);
+    _navigation->setLit(_state->_timer.isLit(n), _state->_timer.isLit(n + 1), _state->_timer.isLit(n + 2));
 }
 
 } // namespace orvanel

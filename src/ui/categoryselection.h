@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QLabel;
 class QProgressBar;
 
 namespace orvanel {
@@ -15,6 +14,7 @@ namespace orvanel {
 class CardGridArea;
 class CategoryCard;
 class CategorySelectionState;
+class NavigationRow;
 class ScanButton;
 
 // The category board: the catalogue's categories as picture cards, a page at a time, with a
@@ -83,11 +83,7 @@ private:
     QProgressBar *_busy = nullptr;
     CardGridArea *_grid = nullptr;
     QList<CategoryCard *> _cards;
-    ScanButton *_backArrow = nullptr;
-    QLabel *_pageLabel = nullptr;
-    ScanButton *_forwardArrow = nullptr;
-    ScanButton *_homeButton = nullptr;
-    int _iconSize = 0;
+    NavigationRow *_navigation = nullptr;
     QWidget *_window = nullptr;
     QSize _windowSize;
 };

@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "colors.h"
 #include "console.h"
+#include "navigationrow.h"
 #include "navigator.h"
 #include "preferences.h"
 #include "scanbutton.h"
@@ -40,7 +41,6 @@ constexpr auto speechDeadline = 20000ms;
 constexpr int gridSpacing = 8;
 constexpr double cellAspect = 2.2; // width / height
 constexpr int largestPage = 100;
-constexpr int minIconSize = 24;
 constexpr double speechRate = 0.5;
 constexpr double speechVolume = 1.0;
 const QColor cardColor(Qt::white);
@@ -67,54 +67,6 @@ QString languagesText(const std::optional<QStringList> &languages)
     if (!languages)
         return QStringLiteral("null");
     return QLatin1Char('[') + languages->join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-enum class Glyph { Back, Forward, Home };
-
-// Flat, single-colour control icons, drawn large and scaled down by QIcon.
-QIcon glyphIcon(Glyph glyph)
-{
-    constexpr int size = 96;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x21, 0x21, 0x21));
-    QPainterPath path;
-    switch (glyph) {
-    case Glyph::Back:
-    case Glyph::Forward:
-        path.moveTo(12, 48);
-        path.lineTo(46, 14);
-        path.lineTo(54, 22);
-        path.lineTo(34, 42);
-        path.lineTo(84, 42);
-        path.lineTo(84, 54);
-        path.lineTo(34, 54);
-        path.lineTo(54, 74);
-        path.lineTo(46, 82);
-        path.closeSubpath();
-        if (glyph == Glyph::Forward)
-            path = QTransform(-1, 0, 0, 1, size, 0).map(path);
-        break;
-    case Glyph::Home:
-        path.moveTo(48, 10);
-        path.lineTo(90, 48);
-        path.lineTo(78, 48);
-        path.lineTo(78, 86);
-        path.lineTo(58, 86);
-        path.lineTo(58, 62);
-        path.lineTo(38, 62);
-        path.lineTo(38, 86);
-        path.lineTo(18, 86);
-        path.lineTo(18, 48);
-        path.lineTo(6, 48);
-        path.closeSubpath();
-        break;
-    }
-    p.drawPath(path);
-    return QIcon(pixmap);
 }
 
 // The grid of the page: a fixed number of columns, 8 pixels apart, each cell 2.2 times as wide as
@@ -223,32 +175,11 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     _grid = grid;
     bodyColumn->addWidget(grid, 1);
 
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    const auto makeControl = [](const QString &name, const QString &accessibleName, Glyph glyph) {
-        auto *button = new ScanButton;
-        button->setObjectName(name);
-        button->setAccessibleName(accessibleName);
-        button->setIcon(glyphIcon(glyph));
-        button->setVerticalPadding(12);
-        button->setElevation(2);
-        return button;
-    };
-    _backArrow = makeControl(QStringLiteral("backArrow"), tr("Previous page"), Glyph::Back);
-    _forwardArrow = makeControl(QStringLiteral("forwardArrow"), tr("Next page"), Glyph::Forward);
-    _homeButton = makeControl(QStringLiteral("homeButton"), tr("Home"), Glyph::Home);
-    _controlColor = _homeButton->background();
-    connect(_backArrow, &QAbstractButton::clicked, this, &CategorySpecific::_previousPage);
-    connect(_forwardArrow, &QAbstractButton::clicked, this, &CategorySpecific::_nextPage);
-    connect(_homeButton, &QAbstractButton::clicked, this, &CategorySpecific::_goToHomePage);
-    _pageLabel = new QLabel;
-    _pageLabel->setObjectName(QStringLiteral("pageLabel"));
-    _pageLabel->setAlignment(Qt::AlignCenter);
-    row->addWidget(_backArrow, 1);
-    row->addWidget(_pageLabel);
-    row->addWidget(_forwardArrow, 1);
-    row->addWidget(_homeButton, 1);
-    bodyColumn->addLayout(row);
+    _navigation = new NavigationRow;
+    connect(_navigation, &NavigationRow::previousPage, this, &CategorySpecific::_previousPage);
+    connect(_navigation, &NavigationRow::nextPage, this, &CategorySpecific::_nextPage);
+    connect(_navigation, &NavigationRow::home, this, &CategorySpecific::_goToHomePage);
+    bodyColumn->addWidget(_navigation);
     column->addWidget(body, 1);
     _pages->addWidget(_content);
 
@@ -288,7 +219,7 @@ qint64 CategorySpecific::iconsPerPage() const { return _state->_iconsPerPage; }
 QList<QWidget *> CategorySpecific::scanWidgets() const
 {
     QList<QWidget *> widgets(_cards.begin(), _cards.end());
-    widgets << _forwardArrow << _backArrow << _homeButton;
+    widgets << _navigation->forwardArrow() << _navigation->backArrow() << _navigation->homeButton();
     return widgets;
 }
 
@@ -515,11 +446,9 @@ void CategorySpecific::_buildIconCard(int position)
 void CategorySpecific::_buildControlRow()
 {
     const qint64 n = _state->_iconsPerPage;
-    _pageLabel->setText(QStringLiteral("Page %1").arg(_state->_currentPage + 1));
-    const QColor normal = _controlColor;
-    _forwardArrow->setBackground(_state->_timer.isLit(static_cast<int>(n)) ? argb(colors::red) : normal);
-    _backArrow->setBackground(_state->_timer.isLit(static_cast<int>(n + 1)) ? argb(colors::red) : normal);
-    _homeButton->setBackground(_state->_timer.isLit(static_cast<int>(n + 2)) ? argb(colors::red) : normal);
+    const auto lit = [this](qint64 position) { return _state->_timer.isLit(static_cast<int>(position)); };
+    _navigation->setPage(static_cast<int>(_state->_currentPage));
+    _navigation->setLit(lit(n), lit(n + 1), lit(n + 2));
 }
 
 void CategorySpecific::_applyWindowMetrics()
@@ -531,15 +460,7 @@ void CategorySpecific::_applyWindowMetrics()
         card->setPictureSide(pictureSide);
         card->setWordsPixelSize(wordsSize);
     }
-    QFont f = _pageLabel->font();
-    f.setWeight(QFont::Bold);
-    f.setPixelSize(std::max(1, static_cast<int>(width * 0.02)));
-    _pageLabel->setFont(f);
-    // A hundredth of the width is too small to see on most screens; never below 24 px, as on
-    // the category board.
-    const int iconSize = std::max(minIconSize, static_cast<int>(width * 0.01));
-    for (ScanButton *button : {_backArrow, _forwardArrow, _homeButton})
-        button->setIconPixelSize(iconSize);
+    _navigation->setWindowWidth(width);
 }
 
 void CategorySpecific::resizeEvent(QResizeEvent *event)

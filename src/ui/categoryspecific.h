@@ -7,13 +7,13 @@
 
 #include <memory>
 
-class QLabel;
 class QStackedLayout;
 
 namespace orvanel {
 
 class BodyArea;
 class CategorySpecificState;
+class NavigationRow;
 class ScanButton;
 class SymbolCard;
 
@@ -72,11 +72,7 @@ private:
     BodyArea *_failedView = nullptr;
     QWidget *_grid = nullptr;
     QList<SymbolCard *> _cards;
-    ScanButton *_backArrow = nullptr;
-    ScanButton *_forwardArrow = nullptr;
-    ScanButton *_homeButton = nullptr;
-    QLabel *_pageLabel = nullptr;
-    QColor _controlColor;
+    NavigationRow *_navigation = nullptr;
 };
 
 } // namespace orvanel

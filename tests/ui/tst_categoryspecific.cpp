@@ -87,7 +87,7 @@ void TestCategorySpecific::looksAsSpecified()
     auto *label = s.board->findChild<QLabel *>(QStringLiteral("pageLabel"));
     QCOMPARE(label->text(), QStringLiteral("Page 1"));
     QCOMPARE(label->font().weight(), QFont::Bold);
-    QCOMPARE(label->font().pixelSize(), 25); // 0.02 x 1280
+    QCOMPARE(label->font().pixelSize(), 26); // 0.02 x 1280, to the nearest pixel as on the category board
     SymbolCard *card = s.card(0);
     QCOMPARE(card->picturePath(), QStringLiteral("lib/assets/symbols/1.png"));
     QCOMPARE(card->pictureButton()->sizeHint(), QSize(256, 256)); // 0.2 x 1280
