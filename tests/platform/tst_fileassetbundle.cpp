@@ -2,8 +2,8 @@
 #include "fileassetbundle.h"
 #include "picturecache.h"
 #include "testmain.h"
+#include "testpictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,16 +22,7 @@ static QString pictureOf(const QJsonValue &id)
     return catalogue::picturePath(QJsonObject{{QStringLiteral("id"), id}});
 }
 
-static QByteArray pngBytes()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+static QByteArray pngBytes() { return test::pngBytes(4); }
 
 class TestFileAssetBundle : public QObject
 {

@@ -5,6 +5,7 @@
 #include "harness.h"
 #include "scanbutton.h"
 #include "symbolcard.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -34,16 +35,7 @@ inline QByteArray symbolCatalogue()
     return QJsonDocument(QJsonObject{{"categories", categories}}).toJson();
 }
 
-inline QByteArray tinyPng()
-{
-    QImage image(40, 40, QImage::Format_ARGB32);
-    image.fill(QColor(0x21, 0x96, 0xF3));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+inline QByteArray tinyPng() { return pngBytes(40, QColor(0x21, 0x96, 0xF3)); }
 
 // The app on fakes with a symbol board pushed over the home menu.
 struct SymbolBoard

@@ -6,6 +6,7 @@
 #include "picturecache.h"
 #include "scanbutton.h"
 #include "testmain.h"
+#include "testpictures.h"
 #include "titlebar.h"
 
 #include <QBuffer>
@@ -32,16 +33,7 @@ namespace {
 
 const QString englishPath = QStringLiteral("lib/assets/english_category.json");
 
-QByteArray png(QColor color)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(QColor color) { return pngBytes(16, color); }
 
 // "Category 1" .. "Category <count>", each with one symbol whose picture is in the bundle.
 void putCatalogue(Harness &h, int count)

@@ -1,9 +1,8 @@
 #include "fakeassetbundle.h"
 #include "picturecache.h"
 #include "testmain.h"
+#include "testpictures.h"
 
-#include <QBuffer>
-#include <QImage>
 
 using namespace orvanel;
 
@@ -14,22 +13,11 @@ private slots:
     void decodesOncePerSizeAndForgetsTheLeastRecentlyUsed();
 };
 
-static QByteArray png(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 void TestPictureCache::decodesOncePerSizeAndForgetsTheLeastRecentlyUsed()
 {
     test::FakeAssetBundle assets;
     for (const char *name : {"a", "b", "c"})
-        assets.put(QStringLiteral("lib/assets/symbols/%1.png").arg(QLatin1String(name)), png(200));
+        assets.put(QStringLiteral("lib/assets/symbols/%1.png").arg(QLatin1String(name)), test::pngBytes(200));
     auto path = [](const char *name) { return QStringLiteral("lib/assets/symbols/%1.png").arg(QLatin1String(name)); };
     // Room for two 100x100 pictures (40,000 bytes each), not three.
     PictureCache cache(assets, 100000);
