@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= Debug
 CMAKE_FLAGS ?=
 
-.PHONY: deps deps-run configure build release run test test-plain test-sanitized fuzz soak bench clean
+.PHONY: deps deps-run configure build release run deb test test-plain test-sanitized test-deb fuzz soak bench clean
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 10
 
@@ -21,7 +21,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
-# The optimised build without the test suite, in its own folder: what `make run` and `make bench` use.
+# The optimised build without the test suite, in its own folder: what `make run`, `make deb` and
+# `make bench` use.
 release: deps-run
 	@cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANEL_BUILD_TESTS=OFF > /dev/null
 	@cmake --build $(BUILD)-release
@@ -34,6 +35,18 @@ run: release
 	  exit 1; \
 	fi
 	@$(BUILD)-release/bin/orvanel
+
+# The Debian package orvanel_VERSION_ARCH.deb, made by CPack from the install rules, copied here.
+deb: release
+	@rm -f $(BUILD)-release/package/orvanel_*.deb
+	@cmake --build $(BUILD)-release --target package > $(BUILD)-release/package.log 2>&1 || { cat $(BUILD)-release/package.log; exit 1; }
+	@cp $(BUILD)-release/package/orvanel_*.deb .
+	@ls $(BUILD)-release/package/ | grep '\.deb$$'
+
+# Installs the package with apt, starts the installed app on a virtual display, removes it.
+# Needs root (or sudo); screenshots go to $(BUILD)-release/package/test/.
+test-deb: deps deb
+	@bash tests/install/package.sh $(BUILD)-release/package/orvanel_*.deb $(BUILD)-release/package/test
 
 # The whole suite, then again built with AddressSanitizer + UndefinedBehaviorSanitizer.
 test: test-plain test-sanitized
@@ -70,3 +83,4 @@ bench: deps release
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release
+	@rm -f orvanel_*.deb
