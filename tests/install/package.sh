@@ -66,7 +66,7 @@ echo "installed $(grep -c . "$out/files.txt") paths; extra packages: ${added[*]:
 
 step "library search paths of the installed executables"
 mapfile -t installed_files < <(while read -r f; do [ -f "$f" ] && [ ! -L "$f" ] && echo "$f"; done < "$out/files.txt")
-/usr/bin/python3 "$here/runpath.py" --label "the installed files" "${installed_files[@]}" || fail "an installed executable has a bad RUNPATH"
+/usr/bin/python3 "$here/runpath.py" --label "the installed files" "${installed_files[@]}" || fail "library search paths of the installed executables"
 
 step "/usr/bin/orvanel from an empty folder on a virtual display"
 mkdir -m 700 "$work/home" "$work/runtime" "$work/cwd"
@@ -117,7 +117,7 @@ done < "$out/files.txt"
 # A folder may stay only if another package owns it.
 mapfile -t dirs < <(while read -r path; do [ -d "$path" ] && echo "$path"; done < "$out/files.txt")
 if [ ${#dirs[@]} -gt 0 ]; then
-  owned=$(dpkg-query -S "${dirs[@]}" 2>/dev/null | sed 's/^.*: //' | sort -u)
+  owned=$( (dpkg-query -S "${dirs[@]}" 2>/dev/null || true) | sed 's/^.*: //' | sort -u)
   for d in "${dirs[@]}"; do grep -qxF "$d" <<< "$owned" || left+=("$d/"); done
 fi
 if [ ${#left[@]} -gt 0 ]; then fail "left after purge: ${left[*]}"; else echo "nothing of the package is left"; fi

@@ -68,7 +68,7 @@ def _search_paths(path):
 def check(paths, what):
     files = list(_elf_files(paths))
     if not files:
-        print(f"FAIL {what}: no ELF file found in {' '.join(paths)}")
+        print(f"FAIL {what}: no ELF file found")
         return False
     ok = True
     for path in files:
