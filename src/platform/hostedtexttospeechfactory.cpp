@@ -44,8 +44,8 @@ public:
         _state = HostState::Starting;
         _host = _launcher->start([this, generation](const QByteArray &line) { _onLine(generation, line); },
                                  [this, generation](const QString &why) { _onEnded(generation, why); });
-        _deadline = _clock.startSingleShot(_timing.answerDeadline, [this] {
-            _giveUp(QStringLiteral("it did not start within %1 seconds").arg(seconds(_timing.answerDeadline)));
+        _deadline = _clock.startSingleShot(_timing.startDeadline, [this] {
+            _giveUp(QStringLiteral("it did not start within %1 seconds").arg(seconds(_timing.startDeadline)));
         });
     }
 
@@ -56,7 +56,7 @@ public:
         if (_wedged && _waiting.size() >= static_cast<size_t>(wedgedWaitingLimit)) {
             _failLater(std::move(call), QStringLiteral("the speech service has not answered for %1 seconds; "
                                                        "this request was not queued")
-                                            .arg(seconds(_timing.answerDeadline)));
+                                            .arg(seconds(_timing.wedgedAfter)));
             return;
         }
         _waiting.push_back(std::move(call));
@@ -162,7 +162,7 @@ private:
     {
         const bool waiting = _inFlight || !_waiting.empty();
         if (waiting && !(_silence && _silence->isActive()))
-            _silence = _clock.startSingleShot(_timing.answerDeadline, [this] { _wedged = true; });
+            _silence = _clock.startSingleShot(_timing.wedgedAfter, [this] { _wedged = true; });
     }
 
     static void _deliver(const Call &call, const SpeechAnswer &answer)

@@ -18,9 +18,15 @@ class SpeechHostLauncher;
 // How patiently the app treats its speech host.
 struct SpeechHostTiming
 {
-    // A host that takes longer than this to start, or to answer one request, is ended and started
-    // again; the same time without any answer while requests wait counts the engine as wedged.
-    std::chrono::milliseconds answerDeadline{20000};
+    // A host that has not said it is ready by then is ended and started again: its engine is
+    // blocked (a wedged speech service can block the engine's start for ever).
+    std::chrono::milliseconds startDeadline{60000};
+    // Likewise a host that has not answered one request by then. Longer than the engine's own
+    // longest wait (20 s for its voice list, on the first request after it found its service).
+    std::chrono::milliseconds answerDeadline{30000};
+    // No answer for this long while requests wait (the screens' own watchdog time): the engine
+    // counts as wedged, and only a few more requests may wait.
+    std::chrono::milliseconds wedgedAfter{20000};
     // The wait before a new host, doubled after every host that ends without having answered a
     // request well since the one before, up to the longest.
     std::chrono::milliseconds firstRestart{500};
@@ -33,7 +39,7 @@ struct SpeechHostTiming
 // the user finds a symbol; one host at a time; a host that ends or stops answering is started
 // again after a back-off on the clock. Requests go to the host one at a time, in the order made;
 // those made while it starts wait for it. The request being answered when a host ends fails with
-// one error. While the engine has not answered for `answerDeadline`, only a few requests wait and
+// one error. While the engine has not answered for `wedgedAfter`, only a few requests wait and
 // further ones fail at once, so a wedged engine costs a bounded amount.
 class HostedTextToSpeechFactory final : public TextToSpeechFactory
 {

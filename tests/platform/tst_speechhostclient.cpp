@@ -103,7 +103,7 @@ private:
     std::shared_ptr<Hosts> _hosts;
 };
 
-const SpeechHostTiming timing{20s, 500ms, 4s};
+const SpeechHostTiming timing{60s, 30s, 20s, 500ms, 4s};
 
 // What the handles' callbacks said, in order.
 struct Answers
@@ -182,7 +182,7 @@ void TestSpeechHostClient::requestsWaitForTheHostAndGoOneAtATimeInOrder()
     FakeHost &host = _hosts->last();
     QVERIFY(host.received.isEmpty()); // still starting: they wait
 
-    _clock->advance(19s); // a slow start is no failure
+    _clock->advance(59s); // a slow start is no failure
     host.ready();
     QCOMPARE(host.operations(), QStringList{"setLanguage en-US"});
     host.answer();
@@ -266,20 +266,22 @@ void TestSpeechHostClient::requestInFlightFailsOnceWhenItsHostEnds()
 void TestSpeechHostClient::silentHostIsEndedAndReplaced_data()
 {
     QTest::addColumn<bool>("startsUp");
+    QTest::addColumn<int>("deadlineMs");
     QTest::addColumn<QString>("error");
-    QTest::newRow("never ready") << false << "it did not start within 20 seconds";
-    QTest::newRow("never answers") << true << "it did not answer within 20 seconds";
+    QTest::newRow("never ready") << false << 60000 << "it did not start within 60 seconds";
+    QTest::newRow("never answers") << true << 30000 << "it did not answer within 30 seconds";
 }
 
 void TestSpeechHostClient::silentHostIsEndedAndReplaced()
 {
     QFETCH(bool, startsUp);
+    QFETCH(int, deadlineMs);
     QFETCH(QString, error);
     FakeHost &first = _hosts->last();
     if (startsUp)
         first.ready();
     _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
-    _clock->advance(19999ms);
+    _clock->advance(std::chrono::milliseconds(deadlineMs - 1));
     QVERIFY(!first.killed);
     _clock->advance(1ms);
     QVERIFY(first.killed);
@@ -315,21 +317,23 @@ void TestSpeechHostClient::wedgedEngineCostsABoundedAmount()
     settle();
     QVERIFY(_answers.said.isEmpty());
 
-    // No answer past the deadline: the host is replaced and the request under way fails; those
-    // waiting stay, but only a few more may join them.
+    // No answer for the watchdog's time: those waiting stay, but no more may join them.
     _clock->advance(1s);
-    settle();
-    QCOMPARE(_answers.said.size(), 1);
-    QVERIFY(_answers.said.first().startsWith(QStringLiteral("first failed: ")));
     _tts->speak(QStringLiteral("more"), &_context, _answers.done("more"), _answers.failed("more"));
-    QCOMPARE(_answers.said.size(), 1); // never inside the call
+    QVERIFY(_answers.said.isEmpty()); // never inside the call
     settle();
-    QCOMPARE(_answers.said.last(), QStringLiteral("more failed: the speech service has not answered for 20 "
-                                                  "seconds; this request was not queued"));
+    QCOMPARE(_answers.said, QStringList{"more failed: the speech service has not answered for 20 seconds; "
+                                        "this request was not queued"});
     for (int i = 0; i < 100; ++i)
         _tts->speak(QStringLiteral("tap"), &_context, _answers.done("tap"), _answers.failed("tap"));
     settle();
+    QCOMPARE(_answers.said.size(), 101);
+
+    // Still nothing: the host is replaced, and the request under way fails.
+    _clock->advance(10s);
+    settle();
     QCOMPARE(_answers.said.size(), 102);
+    QVERIFY(_answers.said.last().startsWith(QStringLiteral("first failed: the speech service stopped (it did not answer")));
 
     // The engine answers again: the waiting ones are spoken in order, and taps queue again.
     _clock->advance(500ms);
