@@ -112,8 +112,10 @@ void TestSpeechHostLifetime::hostEndsWithTheApp()
         app.write("quit\n");
     }
     QVERIFY(app.waitForFinished(timeoutMs));
-    if (!killed)
+    if (!killed) {
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(test::hasEnded(host), 10000);
 }
 
