@@ -181,7 +181,7 @@ void measureMemory(Report &report, int runs, qint64 daemonPid)
 void measureSpeech(Report &report)
 {
     Figure first{QStringLiteral("speech.firstAudio"), QStringLiteral("speech"),
-                 QStringLiteral("tap on a symbol to its first audio bytes, engine warm"), QStringLiteral("ms"), {}, 100.0, {}};
+                 QStringLiteral("tap on a symbol to first audio, engine warm"), QStringLiteral("ms"), {}, 100.0, {}};
     const ChildOutput out = Child({QStringLiteral("--speech-child")}).finish(300000);
     for (const QStringList &l : out.all(QStringLiteral("first_audio_ms")))
         first.runs.push_back(l.value(1).toDouble());

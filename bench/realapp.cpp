@@ -308,9 +308,11 @@ int runSpeechChild(int argc, char **argv)
                 return msSince(since) > 500;
             }, 30000);
         };
-        // The first request also sets the language and lets the engine list its voices.
+        // The first request also sets the language and lets the engine list its voices: until its
+        // words are out.
+        const FileMark cold = FileMark::of(audio);
         card->click();
-        runFor(100);
+        runUntil([&] { return !(FileMark::of(audio) == cold); }, 60000);
         quiet();
         for (int i = 0; i < runs; ++i) {
             const FileMark before = FileMark::of(audio);
