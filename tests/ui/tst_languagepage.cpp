@@ -86,6 +86,7 @@ void TestLanguagePage::looksAsSpecifiedAndStepsEveryTwoSeconds()
         QCOMPARE(button(page, i)->text(), labels[i]);
         QCOMPARE(button(page, i)->background().rgba(), initialColours[i]);
         QCOMPARE(button(page, i)->textColor().rgba(), 0xFF000000u);
+        QCOMPARE(button(page, i)->font().pixelSize(), 18);
     }
     // time since opening -> highlighted index
     const QList<QPair<int, int>> steps{{0, 0}, {1999, 0}, {2000, 1}, {4000, 2}, {6000, 0}, {8000, 1}};
