@@ -35,8 +35,6 @@ namespace {
 
 constexpr int GridSpacing = 8;
 constexpr double CellAspect = 2.2; // cell width / cell height
-// The navigation icons follow 1% of the window's width, but never go below the usual icon
-// size: smaller ones are hard to make out on the large buttons.
 
 int columnsFor(int perPage)
 {

@@ -554,6 +554,14 @@ void TestCategorySelection::resizeRestartsScanWithOneTimer()
     h.advance(6500ms);                       // place 2 lit since 6 s
     QCOMPARE(board->highlighted(), litOnly(7, 2));
     h.console.lines.clear();
+    // The navigation icons are a hundredth of the window's width, whatever the width.
+    const auto iconSizes = [board] {
+        QList<int> sizes;
+        for (const char *name : {"backArrow", "forwardArrow", "homeButton"})
+            sizes << button(board, name)->iconPixelSize();
+        return sizes;
+    };
+    QCOMPARE(iconSizes(), QList<int>(3, 13)); // 1280 * 0.01
 
     h.app->resize(1000, 700);
     Harness::settle();
@@ -561,6 +569,7 @@ void TestCategorySelection::resizeRestartsScanWithOneTimer()
     QCOMPARE(h.clock.activeTimerCount(), 2);
     QCOMPARE(card(board, 0)->pictureSide(), 150); // 1000 * 0.15
     QCOMPARE(board->findChild<QLabel *>(QStringLiteral("pageLabel"))->font().pixelSize(), 20);
+    QCOMPARE(iconSizes(), QList<int>(3, 10));
     QCOMPARE(board->highlighted(), litOnly(7, 2)); // kept until the next tick
     h.advance(1999ms);
     QCOMPARE(board->highlighted(), litOnly(7, 2));
