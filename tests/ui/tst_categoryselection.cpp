@@ -1,3 +1,4 @@
+#include "alertdialog.h"
 #include "catalogue.h"
 #include "categorycard.h"
 #include "categoryselection.h"
@@ -5,12 +6,14 @@
 #include "harness.h"
 #include "picturecache.h"
 #include "scanbutton.h"
+#include "symbolcard.h"
 #include "testmain.h"
 #include "testpictures.h"
 #include "titlebar.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -158,6 +161,7 @@ private slots:
     void chosenMarkShowsWhileLitAndClearsOnHomeTick();
     void activationPushesSymbolBoardAfterOneSecond();
     void twoActivationsPushTwice();
+    void openDialogStaysAboveALaterPush();
     void leavingWithinTheSecondCancelsThePush();
     void emptyPlacesOnShortPageDoNothing();
     void pressesOffButtonsAreTapsAnywhere();
@@ -413,6 +417,33 @@ void TestCategorySelection::twoActivationsPushTwice()
     QCOMPARE(h.top()->title(), QStringLiteral("Category 1"));
     h.advance(500ms);
     QCOMPARE(h.navigator().depth(), 4);
+    QCOMPARE(h.top()->title(), QStringLiteral("Category 3"));
+}
+
+void TestCategorySelection::openDialogStaysAboveALaterPush()
+{
+    Harness h;
+    h.speech.languages = std::nullopt; // every request ends in the dialog
+    auto *board = openBoard(h, 6);
+    Harness::tap(card(board, 0));
+    h.advance(500ms);
+    Harness::tap(card(board, 2));
+    h.advance(500ms); // the first symbol board is up; the second push is half a second away
+    QCOMPARE(h.top()->title(), QStringLiteral("Category 1"));
+    Harness::tap(h.top()->findChild<SymbolCard *>(QStringLiteral("symbolCard0")));
+    h.speech.answerAll();
+    QPointer<AlertDialog> dialog = h.navigator().openAlert();
+    QVERIFY(dialog);
+
+    h.advance(500ms);
+    QCOMPARE(h.top()->title(), QStringLiteral("Category 3"));
+    // What the user sees at the window's corner and centre is still the dialog.
+    for (const QPoint at : {QPoint(4, 4), h.navigator().rect().center()}) {
+        QWidget *shown = h.navigator().childAt(at);
+        QVERIFY2(shown && (shown == dialog || dialog->isAncestorOf(shown)), qPrintable(shown ? shown->objectName() : "none"));
+    }
+    h.navigator().switchPressed();
+    QVERIFY(!dialog || !dialog->isOpen());
     QCOMPARE(h.top()->title(), QStringLiteral("Category 3"));
 }
 
