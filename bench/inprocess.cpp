@@ -24,8 +24,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTest>
 
@@ -48,16 +50,20 @@ public:
     explicit OverlayAssets(AssetBundle &base) : _base(base) {}
     void setText(const QString &path, const QString &text) { _texts.insert(path, text); }
 
-    void readText(const QString &path, const QObject *context, TextCallback done) override
+    void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) override
     {
         if (!_texts.contains(path)) {
-            _base.readText(path, context, std::move(done));
+            _base.readDecoded(path, context, std::move(decode), std::move(deliver));
             return;
         }
         if (!context)
             return;
         QMetaObject::invokeMethod(
-            const_cast<QObject *>(context), [done = std::move(done), text = _texts.value(path)] { done({true, text, {}}); },
+            const_cast<QObject *>(context),
+            [decode = std::move(decode), deliver = std::move(deliver), text = _texts.value(path)] {
+                decode({true, text, {}});
+                deliver();
+            },
             Qt::QueuedConnection);
     }
     [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override
@@ -80,10 +86,11 @@ public:
     TextToSpeechFactory *target;
 };
 
-// The app's window on fakes, a manual clock and the real bundle.
+// The app's window on fakes, a manual clock and the real bundle (or one under `bundleRoot`).
 struct Rig
 {
-    Rig() : files(QApplication::applicationDirPath()), assets(files), speech(fakeSpeech)
+    explicit Rig(const QString &bundleRoot = QApplication::applicationDirPath())
+        : files(bundleRoot), assets(files), speech(fakeSpeech)
     {
         fakeSpeech.autoAnswer = true;
     }
@@ -157,8 +164,13 @@ QString readNow(AssetBundle &assets, const QString &path)
     QObject context;
     std::optional<AssetText> got;
     assets.readText(path, &context, [&got](const AssetText &t) { got = t; });
-    for (int i = 0; i < 100 && !got; ++i)
-        QCoreApplication::sendPostedEvents(&context);
+    // Read on the bundle's worker thread; its answer is posted back here.
+    QElapsedTimer waited;
+    waited.start();
+    while (!got && waited.elapsed() < 10000) {
+        QCoreApplication::sendPostedEvents();
+        QThread::yieldCurrentThread();
+    }
     if (!got || !got->ok)
         throw std::runtime_error(("cannot read " + path).toStdString());
     return got->text;
@@ -221,6 +233,8 @@ Figure ms(const QString &key, const QString &group, const QString &label, std::v
 
 } // namespace
 
+void measureLargeCatalogues(Report &report, int runs);
+
 void measureCatalogue(Report &report, int runs)
 {
     FileAssetBundle shipped(QApplication::applicationDirPath());
@@ -256,6 +270,72 @@ void measureCatalogue(Report &report, int runs)
                   })));
     if (sink == 0)
         throw std::runtime_error("the catalogues read as empty");
+    measureLargeCatalogues(report, runs);
+}
+
+void measureLargeCatalogues(Report &report, int runs)
+{
+    // One category of many symbols, read and decoded by the real bundle on its worker thread,
+    // while a 1 ms timer on the UI thread shows the longest time the UI could not react: from the
+    // board's creation to the frame that shows its first page.
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("lib/assets")));
+    Rig rig(dir.path());
+    rig.start();
+    constexpr double frameMs = 16.0;
+    int largest = 0;
+    QString largestNote;
+    for (const int symbols : {1000, 10000, 100000, 200000}) {
+        const QByteArray text = generatedCatalogue(1, symbols);
+        QFile file(dir.filePath(englishPath));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            throw std::runtime_error("cannot write the generated catalogue");
+        file.close();
+        std::vector<double> gaps;
+        std::vector<double> loads;
+        for (int run = 0; run < std::min(runs, 3); ++run) {
+            double gap = 0;
+            qint64 last = monotonicNs();
+            QTimer ticker;
+            ticker.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                const qint64 now = monotonicNs();
+                gap = std::max(gap, static_cast<double>(now - last) / 1e6);
+                last = now;
+            });
+            ticker.start(1);
+            runFor(5);
+            const qint64 start = monotonicNs();
+            last = start;
+            auto *board = new CategorySpecific(rig.context, rig.navigator(), QStringLiteral("Category 1"));
+            rig.navigator().push(board);
+            rig.drawFrame();
+            if (!runUntil([board, symbols] { return board->symbolCount() == symbols; }, 120000))
+                throw std::runtime_error("a generated catalogue did not load");
+            rig.drawFrame();
+            loads.push_back(msSince(start));
+            runFor(5); // the tick after the frame closes its gap
+            ticker.stop();
+            gaps.push_back(gap);
+            rig.close(board);
+        }
+        const QString size = QStringLiteral("%1 MB").arg(static_cast<double>(text.size()) / 1e6, 0, 'f', 1);
+        report.add(ms(QStringLiteral("catalogue.large.gap%1").arg(symbols), QStringLiteral("catalogue"),
+                      QStringLiteral("longest UI gap, opening a board of %L1 symbols").arg(symbols), gaps, frameMs,
+                      QStringLiteral("%1 catalogue; symbols shown after %2 ms (median)")
+                          .arg(size)
+                          .arg(median(loads), 0, 'f', 0)));
+        if (median(gaps) <= frameMs) {
+            largest = symbols;
+            largestNote = size;
+        }
+    }
+    report.add({QStringLiteral("catalogue.large.withinFrame"), QStringLiteral("catalogue"),
+                QStringLiteral("largest one-category board opened within a frame"), QStringLiteral("symbols"),
+                {static_cast<double>(largest)}, std::nullopt,
+                QStringLiteral("the largest tried whose longest UI gap stayed within %1 ms (%2 catalogue)")
+                    .arg(frameMs)
+                    .arg(largestNote)});
 }
 
 void measureBoardsAndSpeech(Report &report, int runs)

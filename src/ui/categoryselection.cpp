@@ -283,24 +283,37 @@ void CategorySelection::onDisposed()
 
 void CategorySelection::_loadCategories()
 {
-    const QString path = catalogue::path(app().preferences.contentLanguage);
-    app().assets.readText(path, lifetime(), [this](const AssetText &result) {
-        if (!result.ok) {
-            app().console.writeLine(QStringLiteral("Error loading categories: ") + result.error);
-            return;
-        }
+    struct Loaded
+    {
+        std::optional<QString> error;
         QList<Category> categories;
-        try {
-            categories = catalogue::parseCategories(result.text);
-        } catch (const std::exception &e) {
-            app().console.writeLine(QStringLiteral("Error loading categories: ") +
-                                    QString::fromUtf8(e.what()));
-            return;
-        }
-        _state->_categories = std::move(categories);
-        _state->_cardsStale = true;
-        _redraw();
-    });
+    };
+    const QString path = catalogue::path(app().preferences.contentLanguage);
+    app().assets.readText(
+        path, lifetime(),
+        [](const AssetText &result) {
+            // Away from the UI thread: a large catalogue must not stall the scan.
+            Loaded loaded;
+            if (!result.ok) {
+                loaded.error = result.error;
+                return loaded;
+            }
+            try {
+                loaded.categories = catalogue::parseCategories(result.text);
+            } catch (const std::exception &e) {
+                loaded.error = QString::fromUtf8(e.what());
+            }
+            return loaded;
+        },
+        [this](Loaded loaded) {
+            if (loaded.error) {
+                app().console.writeLine(QStringLiteral("Error loading categories: ") + *loaded.error);
+                return;
+            }
+            _state->_categories = std::move(loaded.categories);
+            _state->_cardsStale = true;
+            _redraw();
+        });
 }
 
 void CategorySelection::_startHighlighting()

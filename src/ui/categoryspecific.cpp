@@ -226,24 +226,37 @@ QList<QWidget *> CategorySpecific::scanWidgets() const
 
 void CategorySpecific::_loadCategoryIcons()
 {
-    app().assets.readText(catalogue::path(app().preferences.contentLanguage), lifetime(),
-                          [this](const AssetText &result) {
-                              if (!result.ok) {
-                                  app().console.writeLine(QStringLiteral("Error occurred: ") + result.error);
-                                  return;
-                              }
-                              try {
-                                  auto symbols = catalogue::findSymbols(result.text, _categoryName);
-                                  if (!symbols)
-                                      return;
-                                  _state->_categoryIcons = std::move(*symbols);
-                              } catch (const std::exception &e) {
-                                  app().console.writeLine(QStringLiteral("Error occurred: ") +
-                                                          QString::fromUtf8(e.what()));
-                                  return;
-                              }
-                              _redraw();
-                          });
+    struct Loaded
+    {
+        std::optional<QString> error;
+        std::optional<QList<SymbolEntry>> symbols; // nothing: no category of that name
+    };
+    app().assets.readText(
+        catalogue::path(app().preferences.contentLanguage), lifetime(),
+        [name = _categoryName](const AssetText &result) {
+            // Away from the UI thread: a large catalogue must not stall the scan.
+            Loaded loaded;
+            if (!result.ok) {
+                loaded.error = result.error;
+                return loaded;
+            }
+            try {
+                loaded.symbols = catalogue::findSymbols(result.text, name);
+            } catch (const std::exception &e) {
+                loaded.error = QString::fromUtf8(e.what());
+            }
+            return loaded;
+        },
+        [this](Loaded loaded) {
+            if (loaded.error) {
+                app().console.writeLine(QStringLiteral("Error occurred: ") + *loaded.error);
+                return;
+            }
+            if (!loaded.symbols)
+                return;
+            _state->_categoryIcons = std::move(*loaded.symbols);
+            _redraw();
+        });
 }
 
 void CategorySpecific::_startHighlighting() { _state->_timer.start(); }

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <set>
@@ -180,6 +181,7 @@ private slots:
     void cardFailureSparesOtherCards();
     void realEnglishCatalogue_data();
     void realEnglishCatalogue();
+    void oversizedCatalogueIsOneLineAndTheBoardStaysUsable();
 };
 
 void TestCategorySelection::gridAndRowFollowPerPage_data()
@@ -826,7 +828,7 @@ void TestCategorySelection::realEnglishCatalogue()
     Harness::settle();
     auto *board = qobject_cast<CategorySelection *>(app.navigator().top());
     QVERIFY(board);
-    QCOMPARE(board->categories().size(), 12);
+    QTRY_COMPARE(board->categories().size(), 12); // read and decoded on the bundle's own thread
     const QString grabDir = qEnvironmentVariable("ORVANEL_GRAB_DIR");
     const int pages = static_cast<int>((board->categories().size() + perPage - 1) / perPage);
     for (int page = 0; page < pages; ++page) {
@@ -844,6 +846,43 @@ void TestCategorySelection::realEnglishCatalogue()
         Harness::tap(button(board, "forwardArrow"));
     }
     QVERIFY(console.linesStartingWith(QStringLiteral("Error")).isEmpty());
+}
+
+void TestCategorySelection::oversizedCatalogueIsOneLineAndTheBoardStaysUsable()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("lib/assets"))));
+    {
+        QFile huge(dir.filePath(englishPath)); // sparse: no disk, and never read
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(4) << 30));
+    }
+    ManualClock clock;
+    RecordingConsole console;
+    FileAssetBundle assets(dir.path());
+    FakeSpeech speech;
+    FakeAudio audio;
+    FakeUrlOpener urlOpener;
+    Preferences preferences;
+    const AppContext context{clock, console, assets, speech, audio, urlOpener, preferences};
+    QuilletApp app(context);
+    app.resize(1280, 800);
+    app.show();
+    app.navigator().pushNamed(QStringLiteral("category_selection"));
+    auto *board = qobject_cast<CategorySelection *>(app.navigator().top());
+    QVERIFY(board);
+    QTRY_VERIFY(!console.linesStartingWith(QStringLiteral("Error")).isEmpty());
+    QCOMPARE(console.linesStartingWith(QStringLiteral("Error")),
+             QStringList{"Error loading categories: Asset too large: \"lib/assets/english_category.json\" has "
+                         "4294967296 bytes; a text asset may have at most 33554432."});
+    QVERIFY(board->categories().isEmpty());
+    // The board goes on scanning, and its home control works.
+    for (int tick = 0; tick < 7; ++tick)
+        clock.advance(2s);
+    Harness::settle();
+    QCOMPARE(board->litScanPosition(), 6);
+    board->tapAnywhere();
+    QCOMPARE(app.navigator().depth(), 1);
 }
 
 ORVANEL_TEST_MAIN(TestCategorySelection)
