@@ -143,6 +143,35 @@ struct Rig
     std::unique_ptr<QuilletApp> root;
 };
 
+// A timer on the UI thread: the longest gap between its ticks is the longest the UI could not
+// react meanwhile.
+class GapMeter
+{
+public:
+    explicit GapMeter(int periodMs)
+    {
+        _ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_ticker, &QTimer::timeout, [this] {
+            const qint64 now = monotonicNs();
+            _longest = std::max(_longest, static_cast<double>(now - _last) / 1e6);
+            _last = now;
+        });
+        _ticker.start(periodMs);
+    }
+    // Forgets the gaps so far: the next one counts from now.
+    void restart()
+    {
+        _last = monotonicNs();
+        _longest = 0;
+    }
+    [[nodiscard]] double longestMs() const { return _longest; }
+
+private:
+    QTimer _ticker;
+    qint64 _last = monotonicNs();
+    double _longest = 0;
+};
+
 // Counts paint events of the bench window, to show that each timed frame really painted.
 class PaintCounter final : public QObject
 {
@@ -294,19 +323,10 @@ void measureLargeCatalogues(Report &report, int runs)
         std::vector<double> gaps;
         std::vector<double> loads;
         for (int run = 0; run < std::min(runs, 3); ++run) {
-            double gap = 0;
-            qint64 last = monotonicNs();
-            QTimer ticker;
-            ticker.setTimerType(Qt::PreciseTimer);
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                const qint64 now = monotonicNs();
-                gap = std::max(gap, static_cast<double>(now - last) / 1e6);
-                last = now;
-            });
-            ticker.start(1);
+            GapMeter meter(1);
             runFor(5);
             const qint64 start = monotonicNs();
-            last = start;
+            meter.restart();
             auto *board = new CategorySpecific(rig.context, rig.navigator(), QStringLiteral("Category 1"));
             rig.navigator().push(board);
             rig.drawFrame();
@@ -315,8 +335,7 @@ void measureLargeCatalogues(Report &report, int runs)
             rig.drawFrame();
             loads.push_back(msSince(start));
             runFor(5); // the tick after the frame closes its gap
-            ticker.stop();
-            gaps.push_back(gap);
+            gaps.push_back(meter.longestMs());
             rig.close(board);
         }
         const QString size = QStringLiteral("%1 MB").arg(static_cast<double>(text.size()) / 1e6, 0, 'f', 1);
@@ -392,21 +411,11 @@ void measureBoardsAndSpeech(Report &report, int runs)
             QObject context;
             bool ready = false;
             engine->voiceName(&context, [&ready](const QString &) { ready = true; });
-            qint64 last = monotonicNs();
-            double gap = 0;
-            QTimer ticker;
-            ticker.setTimerType(Qt::PreciseTimer);
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                const qint64 now = monotonicNs();
-                gap = std::max(gap, static_cast<double>(now - last) / 1e6);
-                last = now;
-            });
-            ticker.start(5);
+            GapMeter meter(5);
             if (runUntil([&ready] { return ready; }, 60000)) {
-                longestGap.push_back(gap);
+                longestGap.push_back(meter.longestMs());
                 readyAfter.push_back(msSince(start));
             }
-            ticker.stop();
             engine.reset();
         }
         report.add(ms(QStringLiteral("boards.open.engine"), QStringLiteral("boards"),

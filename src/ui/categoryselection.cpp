@@ -283,34 +283,19 @@ void CategorySelection::onDisposed()
 
 void CategorySelection::_loadCategories()
 {
-    struct Loaded
-    {
-        std::optional<QString> error;
-        QList<Category> categories;
-    };
     const QString path = catalogue::path(app().preferences.contentLanguage);
     app().assets.readText(
         path, lifetime(),
-        [](const AssetText &result) {
+        [](const AssetText &read) {
             // Away from the UI thread: a large catalogue must not stall the scan.
-            Loaded loaded;
-            if (!result.ok) {
-                loaded.error = result.error;
-                return loaded;
-            }
-            try {
-                loaded.categories = catalogue::parseCategories(result.text);
-            } catch (const std::exception &e) {
-                loaded.error = QString::fromUtf8(e.what());
-            }
-            return loaded;
+            return catalogue::load(read, [](const QString &text) { return catalogue::parseCategories(text); });
         },
-        [this](Loaded loaded) {
+        [this](catalogue::Loaded<QList<Category>> loaded) {
             if (loaded.error) {
                 app().console.writeLine(QStringLiteral("Error loading categories: ") + *loaded.error);
                 return;
             }
-            _state->_categories = std::move(loaded.categories);
+            _state->_categories = std::move(loaded.value);
             _state->_cardsStale = true;
             _redraw();
         });

@@ -226,35 +226,21 @@ QList<QWidget *> CategorySpecific::scanWidgets() const
 
 void CategorySpecific::_loadCategoryIcons()
 {
-    struct Loaded
-    {
-        std::optional<QString> error;
-        std::optional<QList<SymbolEntry>> symbols; // nothing: no category of that name
-    };
+    using Symbols = std::optional<QList<SymbolEntry>>; // nothing: no category of that name
     app().assets.readText(
         catalogue::path(app().preferences.contentLanguage), lifetime(),
-        [name = _categoryName](const AssetText &result) {
+        [name = _categoryName](const AssetText &read) {
             // Away from the UI thread: a large catalogue must not stall the scan.
-            Loaded loaded;
-            if (!result.ok) {
-                loaded.error = result.error;
-                return loaded;
-            }
-            try {
-                loaded.symbols = catalogue::findSymbols(result.text, name);
-            } catch (const std::exception &e) {
-                loaded.error = QString::fromUtf8(e.what());
-            }
-            return loaded;
+            return catalogue::load(read, [&name](const QString &text) { return catalogue::findSymbols(text, name); });
         },
-        [this](Loaded loaded) {
+        [this](catalogue::Loaded<Symbols> loaded) {
             if (loaded.error) {
                 app().console.writeLine(QStringLiteral("Error occurred: ") + *loaded.error);
                 return;
             }
-            if (!loaded.symbols)
+            if (!loaded.value)
                 return;
-            _state->_categoryIcons = std::move(*loaded.symbols);
+            _state->_categoryIcons = std::move(*loaded.value);
             _redraw();
         });
 }
