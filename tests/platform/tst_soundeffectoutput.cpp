@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -283,6 +284,27 @@ void TestSoundEffectOutput::destroyingTheOutputWithLivePlayers()
 
 void TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()
 {
+    // The stuck load lasts as long as the process, and Qt leaves its reader behind at the end; so
+    // this runs in a process of its own, where the leak checker (if any) ignores what is left at
+    // exit. Everything else, the address checks included, applies there as here.
+    if (!qEnvironmentVariableIsSet("ORVANEL_STUCK_LOAD_CHILD")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVANEL_STUCK_LOAD_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")).replace(QStringLiteral("detect_leaks=1"),
+                                                                     QStringLiteral("detect_leaks=0")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("stuckLoadBlocksNeitherCleanUpNorExit")});
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()"),
+                 output.constData());
+        return;
+    }
     const QString fifo = _dir.filePath(QStringLiteral("never-written.wav"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     SwappedAfterCheck bundle(_dir.filePath(QStringLiteral("bundle")), fifo);
@@ -317,9 +339,13 @@ void TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()
     // A note still plays, and the output goes without waiting for the loader.
     output->play(QStringLiteral("note5.wav"));
     QTRY_COMPARE(readyCount(), 3);
+    const QPointer<QObject> stuck = effects(*output).value(2); // left to the system: it would wait
+    QCOMPARE(stuck->property("status").toInt(), Loading);
     output.reset();
+    QVERIFY(stuck);
 
-    // Let Qt's loader go (an empty file is no WAV), so that the process can end.
+    // Let Qt's loader out of its open(), so that the process can end. Qt never finishes that load:
+    // its reader and decoder stay behind when the process ends.
     const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
     QVERIFY(writer >= 0);
     ::close(writer);
