@@ -25,11 +25,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTest>
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -49,16 +52,20 @@ public:
     explicit OverlayAssets(AssetBundle &base) : _base(base) {}
     void setText(const QString &path, const QString &text) { _texts.insert(path, text); }
 
-    void readText(const QString &path, const QObject *context, TextCallback done) override
+    void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) override
     {
         if (!_texts.contains(path)) {
-            _base.readText(path, context, std::move(done));
+            _base.readDecoded(path, context, std::move(decode), std::move(deliver));
             return;
         }
         if (!context)
             return;
         QMetaObject::invokeMethod(
-            const_cast<QObject *>(context), [done = std::move(done), text = _texts.value(path)] { done({true, text, {}}); },
+            const_cast<QObject *>(context),
+            [decode = std::move(decode), deliver = std::move(deliver), text = _texts.value(path)] {
+                decode({true, text, {}});
+                deliver();
+            },
             Qt::QueuedConnection);
     }
     [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override
@@ -81,10 +88,11 @@ public:
     TextToSpeechFactory *target;
 };
 
-// The app's window on fakes, a manual clock and the real bundle.
+// The app's window on fakes, a manual clock and the real bundle (or one under `bundleRoot`).
 struct Rig
 {
-    Rig() : files(QApplication::applicationDirPath()), assets(files), speech(fakeSpeech)
+    explicit Rig(const QString &bundleRoot = QApplication::applicationDirPath())
+        : files(bundleRoot), assets(files), speech(fakeSpeech)
     {
         fakeSpeech.autoAnswer = true;
     }
@@ -137,6 +145,43 @@ struct Rig
     std::unique_ptr<QuilletApp> root;
 };
 
+// CPU time this thread has used.
+double uiThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A timer on the UI thread: the longest gap between its ticks is the longest the UI could not
+// react meanwhile.
+class GapMeter
+{
+public:
+    explicit GapMeter(int periodMs)
+    {
+        _ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_ticker, &QTimer::timeout, [this] {
+            const qint64 now = monotonicNs();
+            _longest = std::max(_longest, static_cast<double>(now - _last) / 1e6);
+            _last = now;
+        });
+        _ticker.start(periodMs);
+    }
+    // Forgets the gaps so far: the next one counts from now.
+    void restart()
+    {
+        _last = monotonicNs();
+        _longest = 0;
+    }
+    [[nodiscard]] double longestMs() const { return _longest; }
+
+private:
+    QTimer _ticker;
+    qint64 _last = monotonicNs();
+    double _longest = 0;
+};
+
 // Counts paint events of the bench window, to show that each timed frame really painted.
 class PaintCounter final : public QObject
 {
@@ -158,8 +203,13 @@ QString readNow(AssetBundle &assets, const QString &path)
     QObject context;
     std::optional<AssetText> got;
     assets.readText(path, &context, [&got](const AssetText &t) { got = t; });
-    for (int i = 0; i < 100 && !got; ++i)
-        QCoreApplication::sendPostedEvents(&context);
+    // Read on the bundle's worker thread; its answer is posted back here.
+    QElapsedTimer waited;
+    waited.start();
+    while (!got && waited.elapsed() < 10000) {
+        QCoreApplication::sendPostedEvents();
+        QThread::yieldCurrentThread();
+    }
     if (!got || !got->ok)
         throw std::runtime_error(("cannot read " + path).toStdString());
     return got->text;
@@ -222,6 +272,8 @@ Figure ms(const QString &key, const QString &group, const QString &label, std::v
 
 } // namespace
 
+void measureLargeCatalogues(Report &report, int runs);
+
 void measureCatalogue(Report &report, int runs)
 {
     FileAssetBundle shipped(QApplication::applicationDirPath());
@@ -257,6 +309,84 @@ void measureCatalogue(Report &report, int runs)
                   })));
     if (sink == 0)
         throw std::runtime_error("the catalogues read as empty");
+    measureLargeCatalogues(report, runs);
+}
+
+void measureLargeCatalogues(Report &report, int runs)
+{
+    // One category of many symbols, read and decoded by the real bundle on its worker thread,
+    // from the board's creation to the frame that shows its first page. What counts is the UI
+    // thread's own CPU time over that span: the work it does, whatever else runs on the machine.
+    // In other runs a 5 ms timer on the UI thread gives the longest time it could not react, which
+    // on a busy machine also holds the time it waited for a core.
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("lib/assets")));
+    Rig rig(dir.path());
+    rig.start();
+    constexpr double frameMs = 16.0;
+    int largest = 0;
+    QString largestNote;
+    for (const int symbols : {1000, 10000, 100000, 190000}) { // the last just under the size limit
+        const QByteArray text = generatedCatalogue(1, symbols);
+        QFile file(dir.filePath(englishPath));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            throw std::runtime_error("cannot write the generated catalogue");
+        file.close();
+        std::vector<double> cpu;
+        std::vector<double> gaps;
+        std::vector<double> loads;
+        // Each run twice: once for the CPU time alone, once with the timer for the gap (its ticks
+        // would count as UI work).
+        for (int run = 0; run < 2 * std::min(runs, 5); ++run) {
+            const bool timed = run % 2 == 0;
+            std::optional<GapMeter> meter;
+            if (!timed)
+                meter.emplace(5);
+            runFor(10);
+            const qint64 start = monotonicNs();
+            const double cpuStart = uiThreadCpuMs();
+            if (meter)
+                meter->restart();
+            auto *board = new CategorySpecific(rig.context, rig.navigator(), QStringLiteral("Category 1"));
+            rig.navigator().push(board);
+            rig.drawFrame();
+            // Sleeps until an event comes (the answer, a tick), so waiting costs next to nothing.
+            QElapsedTimer waited;
+            waited.start();
+            while (board->symbolCount() != symbols && waited.elapsed() < 120000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (board->symbolCount() != symbols)
+                throw std::runtime_error(QStringLiteral("the catalogue of %1 symbols did not load: %2")
+                                             .arg(QString::number(symbols), rig.console.lines.join(u'/'))
+                                             .toStdString());
+            rig.drawFrame();
+            if (timed) {
+                cpu.push_back(uiThreadCpuMs() - cpuStart);
+                loads.push_back(msSince(start));
+            } else {
+                runFor(10); // the tick after the frame closes its gap
+                gaps.push_back(meter->longestMs());
+            }
+            rig.close(board);
+        }
+        const QString size = QStringLiteral("%1 MB").arg(static_cast<double>(text.size()) / 1e6, 0, 'f', 1);
+        report.add(ms(QStringLiteral("catalogue.large.ui%1").arg(symbols), QStringLiteral("catalogue"),
+                      QStringLiteral("UI-thread CPU, opening a board of %L1 symbols").arg(symbols), cpu, frameMs,
+                      QStringLiteral("%1 catalogue; shown after %2 ms; longest UI gap %3 ms (medians)")
+                          .arg(size)
+                          .arg(median(loads), 0, 'f', 0)
+                          .arg(median(gaps), 0, 'f', 1)));
+        if (median(cpu) <= frameMs) {
+            largest = symbols;
+            largestNote = size;
+        }
+    }
+    report.add({QStringLiteral("catalogue.large.withinFrame"), QStringLiteral("catalogue"),
+                QStringLiteral("largest one-category board opened within a frame"), QStringLiteral("symbols"),
+                {static_cast<double>(largest)}, std::nullopt,
+                QStringLiteral("the largest tried (%1 catalogue) whose UI-thread work stayed within %2 ms")
+                    .arg(largestNote)
+                    .arg(frameMs)});
 }
 
 void measureBoardsAndSpeech(Report &report, int runs)
@@ -314,21 +444,11 @@ void measureBoardsAndSpeech(Report &report, int runs)
             QObject context;
             bool ready = false;
             engine->voiceName(&context, [&ready](const QString &) { ready = true; });
-            qint64 last = monotonicNs();
-            double gap = 0;
-            QTimer ticker;
-            ticker.setTimerType(Qt::PreciseTimer);
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                const qint64 now = monotonicNs();
-                gap = std::max(gap, static_cast<double>(now - last) / 1e6);
-                last = now;
-            });
-            ticker.start(5);
+            GapMeter meter(5);
             if (runUntil([&ready] { return ready; }, 60000)) {
-                longestGap.push_back(gap);
+                longestGap.push_back(meter.longestMs());
                 readyAfter.push_back(msSince(start));
             }
-            ticker.stop();
             engine.reset();
         }
         report.add(ms(QStringLiteral("boards.open.engine"), QStringLiteral("boards"),

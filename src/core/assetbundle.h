@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 class QObject;
 
@@ -24,12 +26,37 @@ class AssetBundle
 {
 public:
     using TextCallback = std::function<void(const AssetText &)>;
+    // Works on a text just read, away from the UI thread; keeps what it makes for `Deliver`.
+    using Decode = std::function<void(const AssetText &)>;
+    using Deliver = std::function<void()>;
 
     virtual ~AssetBundle() = default;
 
-    // Reads an asset as UTF-8 text. The callback runs later on the caller's event loop, never
-    // inside this call, and not at all once `context` is destroyed.
-    virtual void readText(const QString &path, const QObject *context, TextCallback done) = 0;
+    // Reads an asset as UTF-8 text and runs `decode` on it away from the UI thread, so that a
+    // large file never stalls the scan; then runs `deliver` on the caller's event loop, never
+    // inside this call, and not at all once `context` is destroyed. `decode` must touch nothing
+    // but the text and what it shares with `deliver`, and must not throw.
+    virtual void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) = 0;
+
+    // The same, typed: `done` gets what `decode` made of the text.
+    template<typename DecodeFn, typename DoneFn>
+    void readText(const QString &path, const QObject *context, DecodeFn decode, DoneFn done)
+    {
+        using Result = std::invoke_result_t<DecodeFn &, const AssetText &>;
+        auto made = std::make_shared<std::optional<Result>>();
+        readDecoded(
+            path, context, [decode = std::move(decode), made](const AssetText &text) { made->emplace(decode(text)); },
+            [done = std::move(done), made] {
+                if (*made)
+                    done(std::move(**made));
+            });
+    }
+
+    // Reads an asset as UTF-8 text; `done` runs as `deliver` does above.
+    void readText(const QString &path, const QObject *context, TextCallback done)
+    {
+        readText(path, context, [](const AssetText &text) { return text; }, std::move(done));
+    }
 
     // Reads an asset's bytes at once (pictures); nothing for a path that is missing or refused.
     [[nodiscard]] virtual std::optional<QByteArray> readBytes(const QString &path) const = 0;

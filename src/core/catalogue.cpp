@@ -35,9 +35,7 @@ QList<SymbolEntry> symbolsOf(const QJsonValue &imageIds, const QString &where)
         const QJsonValue item = array.at(i);
         if (!item.isObject())
             throw CatalogueError(QStringLiteral("%1: element %2 of \"imageIds\" is %3, not an object")
-                                     .arg(where)
-                                     .arg(i)
-                                     .arg(kindOf(item)));
+                                     .arg(where, QString::number(i), kindOf(item)));
         entries.append(item.toObject());
     }
     return entries;
@@ -49,8 +47,7 @@ QJsonArray categoriesOf(const QString &text)
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         throw CatalogueError(QStringLiteral("the catalogue is not valid JSON: %1 at offset %2")
-                                 .arg(error.errorString())
-                                 .arg(error.offset));
+                                 .arg(error.errorString(), QString::number(error.offset)));
     if (!document.isObject())
         throw CatalogueError(QStringLiteral("the catalogue's top level is not an object"));
     const QJsonValue categories = document.object().value(QStringLiteral("categories"));
@@ -142,7 +139,7 @@ QList<Category> parseCategories(const QString &text)
         try {
             categories.append(Category::fromJson(array.at(i)));
         } catch (const CatalogueError &e) {
-            throw CatalogueError(QStringLiteral("category %1: %2").arg(i).arg(e.message()));
+            throw CatalogueError(QStringLiteral("category %1: %2").arg(QString::number(i), e.message()));
         }
     }
     return categories;
@@ -154,12 +151,13 @@ std::optional<QList<SymbolEntry>> findSymbols(const QString &text, const QString
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue item = array.at(i);
         if (!item.isObject())
-            throw CatalogueError(QStringLiteral("category %1 is %2, not an object").arg(i).arg(kindOf(item)));
+            throw CatalogueError(
+                QStringLiteral("category %1 is %2, not an object").arg(QString::number(i), kindOf(item)));
         const QJsonObject object = item.toObject();
         const QJsonValue itemName = object.value(QStringLiteral("name"));
         if (itemName.isString() && itemName.toString() == name)
             return symbolsOf(object.value(QStringLiteral("imageIds")),
-                             QStringLiteral("category %1 (\"%2\")").arg(i).arg(name));
+                             QStringLiteral("category %1 (\"%2\")").arg(QString::number(i), name));
     }
     return std::nullopt;
 }

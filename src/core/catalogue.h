@@ -1,12 +1,16 @@
 #pragma once
 
+#include "assetbundle.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace orvanel {
 
@@ -55,6 +59,32 @@ namespace catalogue {
 // The symbols of the first category named exactly `name`, or nothing when no category has that
 // name. Categories after the match are never looked at. Throws CatalogueError.
 [[nodiscard]] std::optional<QList<SymbolEntry>> findSymbols(const QString &text, const QString &name);
+
+// What a board's load made of a catalogue: the text of the error that stopped it, or the value.
+template<typename T>
+struct Loaded
+{
+    std::optional<QString> error;
+    T value{};
+};
+
+// Decodes a catalogue just read with `parse`; a failed read or a failed decoding becomes the
+// error's text. Touches nothing else, so it may run off the UI thread.
+template<typename Parse>
+[[nodiscard]] auto load(const AssetText &read, Parse parse) -> Loaded<std::invoke_result_t<Parse &, const QString &>>
+{
+    Loaded<std::invoke_result_t<Parse &, const QString &>> loaded;
+    if (!read.ok) {
+        loaded.error = read.error;
+        return loaded;
+    }
+    try {
+        loaded.value = parse(read.text);
+    } catch (const std::exception &e) {
+        loaded.error = QString::fromUtf8(e.what());
+    }
+    return loaded;
+}
 
 } // namespace catalogue
 } // namespace orvanel

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <utility>
 
@@ -106,6 +107,14 @@ QString printable(const QString &path)
 
 FileAssetBundle::FileAssetBundle(const QString &root) : _root(QFileInfo(root).canonicalFilePath())
 {
+    // One reader: reads are rare, and one at a time keeps a burst of them from taking the machine.
+    _reader.setMaxThreadCount(1);
+}
+
+FileAssetBundle::~FileAssetBundle()
+{
+    // Reads under way still use this bundle; their answers are dropped with `_answers`.
+    _reader.waitForDone();
 }
 
 std::optional<QString> FileAssetBundle::resolve(const QString &path) const
@@ -140,14 +149,32 @@ std::optional<QByteArray> FileAssetBundle::readBytes(const QString &path) const
 
 AssetText FileAssetBundle::_readText(const QString &path) const
 {
-    const auto bytes = readBytes(path);
-    if (!bytes)
-        return {false, {}, QStringLiteral("Unable to load asset: \"%1\".").arg(printable(path))};
-    QByteArrayView text(*bytes);
+    const auto missing = [&path] {
+        return AssetText{false, {}, QStringLiteral("Unable to load asset: \"%1\".").arg(printable(path))};
+    };
+    const auto file = resolve(path);
+    if (!file)
+        return missing();
+    QFile f(*file);
+    if (!f.open(QIODevice::ReadOnly))
+        return missing();
+    // Checked before reading, and again by what was read, in case the file grows meanwhile.
+    const auto tooLarge = [&path](qint64 size) {
+        return AssetText{false,
+                         {},
+                         QStringLiteral("Asset too large: \"%1\" has %2 bytes; a text asset may have at most %3.")
+                             .arg(printable(path), QString::number(size), QString::number(TextSizeLimit))};
+    };
+    if (f.size() > TextSizeLimit)
+        return tooLarge(f.size());
+    const QByteArray bytes = f.read(TextSizeLimit + 1);
+    if (bytes.size() > TextSizeLimit)
+        return tooLarge(qMax<qint64>(f.size(), bytes.size()));
+    QByteArrayView text(bytes);
     if (text.startsWith("\xef\xbb\xbf"))
         text = text.sliced(3);
     if (const qsizetype bad = firstInvalidUtf8(text); bad >= 0) {
-        const qsizetype offset = bad + (bytes->size() - text.size());
+        const qsizetype offset = bad + (bytes.size() - text.size());
         return {false,
                 {},
                 QStringLiteral("Invalid UTF-8 in asset: \"%1\" (byte %2).").arg(printable(path)).arg(offset)};
@@ -155,16 +182,24 @@ AssetText FileAssetBundle::_readText(const QString &path) const
     return {true, QString::fromUtf8(text), {}};
 }
 
-void FileAssetBundle::readText(const QString &path, const QObject *context, TextCallback done)
+void FileAssetBundle::readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver)
 {
     // Nothing to deliver to: a read bound to no object is dropped like one whose object died.
     if (!context)
         return;
-    // Queued on the context object: the answer comes from the event loop, never inside this call,
-    // and Qt discards it if the object is destroyed first.
-    QMetaObject::invokeMethod(
-        const_cast<QObject *>(context), [done = std::move(done), result = _readText(path)] { done(result); },
-        Qt::QueuedConnection);
+    // The worker never touches `context`: it posts to `_answers`, which lives on this thread, and
+    // only there is the context checked.
+    const QPointer<const QObject> alive(context);
+    _reader.start([this, path, alive, decode = std::move(decode), deliver = std::move(deliver)] {
+        decode(_readText(path));
+        QMetaObject::invokeMethod(
+            &_answers,
+            [alive, deliver] {
+                if (alive)
+                    deliver();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace orvanel

@@ -2,7 +2,9 @@
 
 #include "assetbundle.h"
 
+#include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 namespace orvanel {
 
@@ -11,12 +13,21 @@ namespace orvanel {
 // Paths are built from catalogue data (a symbol's id becomes a file name), so every path is
 // checked before it touches the disk: only plain relative paths that stay inside the root are
 // served. Anything else is answered exactly like a missing file.
+//
+// Texts are read and decoded on a worker thread of their own; a text larger than any real
+// catalogue is refused unread, so a huge file costs neither the scan nor the machine's memory.
 class FileAssetBundle final : public AssetBundle
 {
 public:
-    explicit FileAssetBundle(const QString &root);
+    static constexpr qint64 TextSizeLimit = 32 * 1024 * 1024;
 
-    void readText(const QString &path, const QObject *context, TextCallback done) override;
+    // Create it on the thread whose event loop gets the answers.
+    explicit FileAssetBundle(const QString &root);
+    ~FileAssetBundle() override;
+    FileAssetBundle(const FileAssetBundle &) = delete;
+    FileAssetBundle &operator=(const FileAssetBundle &) = delete;
+
+    void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) override;
     [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override;
     [[nodiscard]] std::optional<QString> resolve(const QString &path) const override;
 
@@ -27,6 +38,8 @@ private:
     [[nodiscard]] AssetText _readText(const QString &path) const;
 
     QString _root;
+    QObject _answers; // lives on the creating thread; answers are posted to it
+    QThreadPool _reader;
 };
 
 } // namespace orvanel

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "console.h"
 
+#include <QSet>
 #include <QSoundEffect>
 #include <QUrl>
 #include <QtEndian>
@@ -55,20 +56,22 @@ SoundEffectOutput::SoundEffectOutput(AssetBundle &assets, Console &console, Cloc
 
 SoundEffectOutput::~SoundEffectOutput()
 {
-    // A player given up while loading may never finish, and then deleting any player would hang
-    // the process on its way out; leave them to the operating system in that case.
-    auto loading = [](const QSoundEffect *e) { return e->status() == QSoundEffect::Loading; };
-    const bool stuck = std::any_of(_finished.begin(), _finished.end(), loading);
     for (auto &player : _players)
         _finished.append(player->effect);
     _players.clear();
+    const QList<QSoundEffect *> deletable = _deletableNow(_finished);
     for (QSoundEffect *effect : std::as_const(_finished)) {
         // It reports "stopped" while it is destroyed; nobody may be listening by then.
         QObject::disconnect(effect, nullptr, nullptr, nullptr);
-        if (stuck)
-            effect->setParent(nullptr);
-        else
+        if (deletable.contains(effect)) {
             delete effect;
+        } else {
+            // A load that may never finish: deleting this one would hang the process on its way
+            // out. It is left to the operating system, still reachable so it is not a leak.
+            static auto *const leftToTheSystem = new QList<QSoundEffect *>;
+            effect->setParent(nullptr);
+            leftToTheSystem->append(effect);
+        }
     }
 }
 
@@ -191,15 +194,45 @@ void SoundEffectOutput::_scheduleDisposal()
     QMetaObject::invokeMethod(this, [this] { _disposeFinished(); }, Qt::QueuedConnection);
 }
 
+QList<QSoundEffect *> SoundEffectOutput::_deletableNow(const QList<QSoundEffect *> &candidates) const
+{
+    if (!_anyLoading())
+        return candidates;
+    // A load is running, and it may never end. Deleting the last player of a file would wait for
+    // it; any other player of a file goes at once. So each file keeps one player: a live one, or
+    // else one finished one that surely holds the sound (not one that failed to load).
+    QSet<QUrl> held;
+    for (const auto &player : _players)
+        held.insert(player->effect->source());
+    QList<QSoundEffect *> keepers;
+    for (QSoundEffect *effect : candidates) {
+        if (held.contains(effect->source()))
+            continue;
+        const auto sameFile = std::find_if(keepers.begin(), keepers.end(), [effect](const QSoundEffect *k) {
+            return k->source() == effect->source();
+        });
+        if (sameFile == keepers.end())
+            keepers.append(effect);
+        else if ((*sameFile)->status() == QSoundEffect::Error && effect->status() != QSoundEffect::Error)
+            *sameFile = effect;
+    }
+    QList<QSoundEffect *> deletable;
+    for (QSoundEffect *effect : candidates) {
+        if (!keepers.contains(effect))
+            deletable.append(effect);
+    }
+    return deletable;
+}
+
 void SoundEffectOutput::_disposeFinished()
 {
     _disposalScheduled = false;
-    // Deleting waits for Qt's loader to be idle: never while a load is running, which may never
-    // end. The next load that ends tries again.
-    if (_anyLoading())
-        return;
-    const QList<QSoundEffect *> finished = std::exchange(_finished, {});
-    qDeleteAll(finished);
+    // What stays is tried again when the next load ends.
+    const QList<QSoundEffect *> deletable = _deletableNow(_finished);
+    for (QSoundEffect *effect : deletable) {
+        _finished.removeOne(effect);
+        delete effect;
+    }
 }
 
 } // namespace orvanel

@@ -22,9 +22,11 @@ class Console;
 // overlap and a sounding one is never cut off. Each player is released as soon as its sound has
 // ended or failed; a failure is one console line and nothing else.
 //
-// Qt's sample cache blocks the thread that deletes a player until its loader is idle, and a file
-// it cannot finish reading keeps the loader busy for ever. So files are checked before they are
-// handed to it, and finished players are deleted only while no player is loading.
+// Qt's sample cache shares one loaded sound among the players of a file. Deleting the last player
+// of a file blocks the deleting thread until the cache's loader is idle, and a file the loader
+// cannot finish reading keeps it busy for ever. So files are checked before they are handed to it;
+// finished players are deleted at once while no player is loading, and while one is (perhaps for
+// ever) only those whose file another player still holds: one player per file waits.
 class SoundEffectOutput final : public QObject, public AudioOutput
 {
 public:
@@ -51,6 +53,8 @@ private:
     void _release(Player *player, const QString &failure = {});
     [[nodiscard]] bool _isLive(const Player *player) const;
     [[nodiscard]] bool _anyLoading() const;
+    // The players of `candidates` that can be deleted now without waiting for Qt's loader.
+    [[nodiscard]] QList<QSoundEffect *> _deletableNow(const QList<QSoundEffect *> &candidates) const;
     void _scheduleDisposal();
     void _disposeFinished();
 

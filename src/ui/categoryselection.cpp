@@ -35,8 +35,6 @@ namespace {
 
 constexpr int GridSpacing = 8;
 constexpr double CellAspect = 2.2; // cell width / cell height
-// The navigation icons follow 1% of the window's width, but never go below the usual icon
-// size: smaller ones are hard to make out on the large buttons.
 
 int columnsFor(int perPage)
 {
@@ -286,23 +284,21 @@ void CategorySelection::onDisposed()
 void CategorySelection::_loadCategories()
 {
     const QString path = catalogue::path(app().preferences.contentLanguage);
-    app().assets.readText(path, lifetime(), [this](const AssetText &result) {
-        if (!result.ok) {
-            app().console.writeLine(QStringLiteral("Error loading categories: ") + result.error);
-            return;
-        }
-        QList<Category> categories;
-        try {
-            categories = catalogue::parseCategories(result.text);
-        } catch (const std::exception &e) {
-            app().console.writeLine(QStringLiteral("Error loading categories: ") +
-                                    QString::fromUtf8(e.what()));
-            return;
-        }
-        _state->_categories = std::move(categories);
-        _state->_cardsStale = true;
-        _redraw();
-    });
+    app().assets.readText(
+        path, lifetime(),
+        [](const AssetText &read) {
+            // Away from the UI thread: a large catalogue must not stall the scan.
+            return catalogue::load(read, [](const QString &text) { return catalogue::parseCategories(text); });
+        },
+        [this](catalogue::Loaded<QList<Category>> loaded) {
+            if (loaded.error) {
+                app().console.writeLine(QStringLiteral("Error loading categories: ") + *loaded.error);
+                return;
+            }
+            _state->_categories = std::move(loaded.value);
+            _state->_cardsStale = true;
+            _redraw();
+        });
 }
 
 void CategorySelection::_startHighlighting()

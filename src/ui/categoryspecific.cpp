@@ -134,7 +134,8 @@ public:
     QList<SymbolEntry> _categoryIcons;
     const qint64 _iconsPerPage;
     qint64 _currentPage = 0;
-    const std::unique_ptr<TextToSpeech> _tts;
+    // Shared with the requests under way: a request outlives its board.
+    const std::shared_ptr<TextToSpeech> _tts;
     qint64 _selectedIconIndex = -1;
     ScanCycle _timer; // holds `highlighted`
 };
@@ -225,24 +226,23 @@ QList<QWidget *> CategorySpecific::scanWidgets() const
 
 void CategorySpecific::_loadCategoryIcons()
 {
-    app().assets.readText(catalogue::path(app().preferences.contentLanguage), lifetime(),
-                          [this](const AssetText &result) {
-                              if (!result.ok) {
-                                  app().console.writeLine(QStringLiteral("Error occurred: ") + result.error);
-                                  return;
-                              }
-                              try {
-                                  auto symbols = catalogue::findSymbols(result.text, _categoryName);
-                                  if (!symbols)
-                                      return;
-                                  _state->_categoryIcons = std::move(*symbols);
-                              } catch (const std::exception &e) {
-                                  app().console.writeLine(QStringLiteral("Error occurred: ") +
-                                                          QString::fromUtf8(e.what()));
-                                  return;
-                              }
-                              _redraw();
-                          });
+    using Symbols = std::optional<QList<SymbolEntry>>; // nothing: no category of that name
+    app().assets.readText(
+        catalogue::path(app().preferences.contentLanguage), lifetime(),
+        [name = _categoryName](const AssetText &read) {
+            // Away from the UI thread: a large catalogue must not stall the scan.
+            return catalogue::load(read, [&name](const QString &text) { return catalogue::findSymbols(text, name); });
+        },
+        [this](catalogue::Loaded<Symbols> loaded) {
+            if (loaded.error) {
+                app().console.writeLine(QStringLiteral("Error occurred: ") + *loaded.error);
+                return;
+            }
+            if (!loaded.value)
+                return;
+            _state->_categoryIcons = std::move(*loaded.value);
+            _redraw();
+        });
 }
 
 void CategorySpecific::_startHighlighting() { _state->_timer.start(); }
@@ -344,41 +344,45 @@ void CategorySpecific::_speakPicture(int position)
 
 void CategorySpecific::_speakText(const QString &text)
 {
+    // The request is bound to the navigator, not to this board: leaving the board right after a
+    // tap must not swallow the words. Only the dialog needs the board, and only while it is shown.
     // A request that cannot go on says why on the console; a user never just gets silence
     // without a trace. That includes an engine that never answers at all.
+    Console &console = app().console;
     auto watchdog = std::make_shared<std::unique_ptr<Timer>>();
     const auto settled = [watchdog] {
         if (*watchdog)
             (*watchdog)->cancel();
     };
-    const auto failed = [this, settled](const QString &error) {
+    const auto failed = [&console, settled](const QString &error) {
         settled();
-        app().console.writeLine(QStringLiteral("Error speaking: ") + error);
+        console.writeLine(QStringLiteral("Error speaking: ") + error);
     };
-    TextToSpeech *tts = _state->_tts.get();
+    const std::shared_ptr<TextToSpeech> tts = _state->_tts;
     if (!tts) {
         failed(QStringLiteral("there is no text-to-speech engine"));
         return;
     }
-    *watchdog = clock().startSingleShot(speechDeadline, [this] {
-        app().console.writeLine(QStringLiteral("Error speaking: the speech engine did not answer within %1 seconds")
-                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(speechDeadline).count()));
+    *watchdog = app().clock.startSingleShot(speechDeadline, [&console] {
+        console.writeLine(QStringLiteral("Error speaking: the speech engine did not answer within %1 seconds")
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(speechDeadline).count()));
     });
+    const QObject *context = &navigator();
+    const QPointer<CategorySpecific> board(this);
     const QString locale = app().preferences.ttsLocale;
-    tts->setLanguage(locale, lifetime(), [this, tts, locale, text, failed, settled] {
+    tts->setLanguage(locale, context, [=, &console] {
         tts->getLanguages(
-            lifetime(),
-            [this, tts, locale, text, failed, settled](const std::optional<QStringList> &languages) {
-                app().console.writeLine(languagesText(languages));
+            context,
+            [=, &console](const std::optional<QStringList> &languages) {
+                console.writeLine(languagesText(languages));
                 if (!languages || !languages->contains(locale)) {
                     settled();
-                    _showLanguageNotSupported();
+                    if (board)
+                        board->_showLanguageNotSupported();
                     return;
                 }
-                tts->setSpeechRate(speechRate, lifetime(), [this, tts, text, failed, settled] {
-                    tts->setVolume(speechVolume, lifetime(), [this, tts, text, failed, settled] {
-                        tts->speak(text, lifetime(), settled, failed);
-                    }, failed);
+                tts->setSpeechRate(speechRate, context, [=] {
+                    tts->setVolume(speechVolume, context, [=] { tts->speak(text, context, settled, failed); }, failed);
                 }, failed);
             },
             failed);

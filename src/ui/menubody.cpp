@@ -8,7 +8,7 @@ namespace orvanel {
 
 namespace {
 const QString backgroundPicture = QStringLiteral("./lib/assets/test.jpg");
-constexpr int labelPointSize = 18;
+constexpr int labelPixelSize = 18; // logical pixels, like the radius and padding
 constexpr int radius = 30;
 constexpr int elevation = 5;
 constexpr int padding = 15; // above and below the label
@@ -29,7 +29,7 @@ MenuBody::MenuBody(PictureCache &pictures, const QStringList &labels, const QStr
         button->setVerticalPadding(padding);
         button->setTextColor(style.textColor);
         QFont f = button->font();
-        f.setPointSize(labelPointSize);
+        f.setPixelSize(labelPixelSize);
         button->setFont(f);
         connect(button, &QAbstractButton::clicked, this, [this, i] { emit buttonClicked(i); });
         column->addWidget(button);

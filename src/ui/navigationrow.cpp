@@ -14,7 +14,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int minIconSize = 24;
 const QColor buttonColor(0xE0, 0xE0, 0xE0);
 
 enum class Glyph { ArrowBack, ArrowForward, Home };
@@ -120,7 +119,7 @@ void NavigationRow::setWindowWidth(int width)
     font.setWeight(QFont::Bold);
     font.setPixelSize(qMax(1, qRound(width * 0.02)));
     _label->setFont(font);
-    const int iconSize = qMax(minIconSize, qRound(width * 0.01));
+    const int iconSize = qMax(1, qRound(width * 0.01));
     for (ScanButton *button : {_back, _forward, _home})
         button->setIconPixelSize(iconSize);
 }

@@ -16,8 +16,7 @@ class NavigationRow final : public QWidget
 public:
     explicit NavigationRow(QWidget *parent = nullptr);
 
-    // Icons a hundredth of the width (never below 24 px, smaller is hard to see), the label's
-    // type a fiftieth.
+    // Icons a hundredth of the width, the label's type a fiftieth.
     void setWindowWidth(int width);
     void setPage(int pageIndex);
     void setLit(bool forward, bool back, bool home);

@@ -48,6 +48,12 @@ Screen *Navigator::push(Screen *screen)
     connect(screen, &Screen::scanTicked, screen, [screen] { accessibility::announceLit(*screen); });
     _layout->addWidget(screen);
     _layout->setCurrentWidget(screen);
+    // A dialog still open stays above a screen pushed after it (a board's delayed push): the next
+    // switch press closes the dialog, so the user must be able to see it.
+    for (const auto &alert : std::as_const(_alerts)) {
+        if (alert.first && alert.first->isOpen())
+            alert.first->raise();
+    }
     accessibility::announceLit(*screen); // a screen may open with a position lit
     emit topChanged(screen);
     return screen;

@@ -7,7 +7,6 @@
 #include "languagepage.h"
 #include "navigator.h"
 #include "picturecache.h"
-#include "placeholderscreen.h"
 #include "routes.h"
 #include "settingsscreen.h"
 #include "switchinput.h"

@@ -25,6 +25,7 @@ public:
     [[nodiscard]] QColor textColor() const { return _textColor; }
     void setVerticalPadding(int padding);
     void setIconPixelSize(int size);
+    [[nodiscard]] int iconPixelSize() const { return _iconPixelSize; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;

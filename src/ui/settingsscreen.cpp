@@ -19,8 +19,6 @@ const QStringList labels{QStringLiteral("2 seconds"), QStringLiteral("4 seconds"
                          QStringLiteral("9 icons"),   QStringLiteral("16 icons"),  QStringLiteral("Language"),
                          QStringLiteral("Back")};
 
-// Seven buttons, their title bar and spacing must fit an 800 px tall window.
-
 // The two groups whose last choice is marked red: scan period and cards per page.
 constexpr int periodFirst = 0;
 constexpr int periodLast = 1;

@@ -51,6 +51,9 @@ void TestCatalogue::parseCategories_data()
     QTest::newRow("symbol not an object") << R"({"categories": [{"name": "A", "imageIds": [{"id": 1}, "x"]}]})"
                                           << QStringList{}
                                           << "category 0: category \"A\": element 1 of \"imageIds\" is a string";
+    QTest::newRow("placeholders in a name stay as written")
+        << R"({"categories": [{"name": "50%2 off %3", "imageIds": [{"id": 1}, "x"]}]})" << QStringList{}
+        << "category 0: category \"50%2 off %3\": element 1 of \"imageIds\" is a string, not an object";
 }
 
 void TestCatalogue::parseCategories()
@@ -93,6 +96,9 @@ void TestCatalogue::findSymbols_data()
     QTest::newRow("match's imageIds not an array")
         << R"({"categories": [{"name": "A", "imageIds": "x"}]})" << "A" << QStringList{}
         << "category 0 (\"A\"): \"imageIds\" is a string";
+    QTest::newRow("placeholders in the looked-up name stay as written")
+        << R"({"categories": [{"name": "%2 sale %1", "imageIds": [{"id": 1}, 5]}]})" << "%2 sale %1" << QStringList{}
+        << "category 0 (\"%2 sale %1\"): element 1 of \"imageIds\" is a number, not an object";
     QTest::newRow("not JSON") << "nope" << "A" << QStringList{} << "the catalogue is not valid JSON";
 }
 

@@ -5,10 +5,12 @@
 #include "testpictures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -24,6 +26,18 @@ static QString pictureOf(const QJsonValue &id)
 
 static QByteArray pngBytes() { return test::pngBytes(4); }
 
+// Runs this thread's event loop until `done`: the bundle reads on a thread of its own and posts
+// its answers here.
+template<typename Predicate>
+static bool waitFor(Predicate done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
 class TestFileAssetBundle : public QObject
 {
     Q_OBJECT
@@ -35,6 +49,8 @@ private slots:
     void refusesPathsThatLeaveOrTrickTheRoot();
     void readsTextAsStrictUtf8_data();
     void readsTextAsStrictUtf8();
+    void refusesTextsOverTheSizeLimit_data();
+    void refusesTextsOverTheSizeLimit();
     void deliversOnTheEventLoopAndDropsForDeadContext();
     void missingRootServesNothing();
     void shippedBundleIsServedWhole();
@@ -62,7 +78,7 @@ AssetText TestFileAssetBundle::readTextNow(FileAssetBundle &bundle, const QStrin
     QObject context;
     std::optional<AssetText> got;
     bundle.readText(path, &context, [&](const AssetText &r) { got = r; });
-    QCoreApplication::processEvents();
+    waitFor([&got] { return got.has_value(); });
     return got.value_or(AssetText{false, {}, QStringLiteral("no answer")});
 }
 
@@ -230,21 +246,68 @@ void TestFileAssetBundle::readsTextAsStrictUtf8()
     QCOMPARE(got.text, text);
 }
 
+// file size -> the error ("" = read); files are sparse, so a huge one costs no disk
+void TestFileAssetBundle::refusesTextsOverTheSizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("error");
+    const qint64 limit = FileAssetBundle::TextSizeLimit;
+    QTest::newRow("at the limit") << limit << QString();
+    QTest::newRow("one byte over") << limit + 1
+                                   << R"(Asset too large: "lib/assets/big.json" has 33554433 bytes; a text asset may have at most 33554432.)";
+    QTest::newRow("4 GB") << (qint64(4) << 30)
+                          << R"(Asset too large: "lib/assets/big.json" has 4294967296 bytes; a text asset may have at most 33554432.)";
+}
+
+void TestFileAssetBundle::refusesTextsOverTheSizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, error);
+    const QString path = root() + "/lib/assets/big.json";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.resize(size));
+    }
+    FileAssetBundle bundle(root());
+    const AssetText got = readTextNow(bundle, "lib/assets/big.json");
+    QFile::remove(path);
+    QCOMPARE(got.error, error);
+    QCOMPARE(got.ok, error.isEmpty());
+    QCOMPARE(got.text.size(), error.isEmpty() ? size : 0);
+}
+
 void TestFileAssetBundle::deliversOnTheEventLoopAndDropsForDeadContext()
 {
     FileAssetBundle bundle(root());
     QObject context;
     auto doomed = std::make_unique<QObject>();
     QStringList answers;
+    QThread *decodedOn = nullptr;
+    QThread *deliveredOn = nullptr;
     bundle.readText("lib/assets/test.jpg", &context, [&](const AssetText &r) { answers << r.text; });
     bundle.readText("lib/assets/test.jpg", doomed.get(), [&](const AssetText &) { answers << "doomed"; });
     bundle.readText("missing", &context, [&](const AssetText &r) { answers << r.error; });
     bundle.readText("assets/note1.wav", nullptr, [&](const AssetText &) { answers << "no context"; });
+    // Decoding happens off the UI thread, the answer on it.
+    bundle.readText(
+        "lib/assets/test.jpg", &context,
+        [&decodedOn](const AssetText &r) {
+            decodedOn = QThread::currentThread();
+            return r.text.size();
+        },
+        [&](qsizetype size) {
+            deliveredOn = QThread::currentThread();
+            answers << QString::number(size);
+        });
     QVERIFY(answers.isEmpty());
 
     doomed.reset();
+    QVERIFY(waitFor([&answers] { return answers.size() == 3; }));
     QCoreApplication::processEvents();
-    QCOMPARE(answers, (QStringList{"background", R"(Unable to load asset: "missing".)"}));
+    QCOMPARE(answers, (QStringList{"background", R"(Unable to load asset: "missing".)", "10"}));
+    QVERIFY(decodedOn && decodedOn != QThread::currentThread());
+    QCOMPARE(deliveredOn, QThread::currentThread());
 }
 
 void TestFileAssetBundle::missingRootServesNothing()

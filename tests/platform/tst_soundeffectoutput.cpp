@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +15,10 @@
 
 #include <csignal>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvanel;
 using namespace orvanel::test;
@@ -63,7 +68,31 @@ QList<QObject *> effects(const QObject &output)
     return found;
 }
 
-constexpr int Ready = 2; // QSoundEffect::Ready
+constexpr int Loading = 1; // QSoundEffect::Loading
+constexpr int Ready = 2;   // QSoundEffect::Ready
+
+// A bundle whose check and load see different files, as when a sound file is swapped just after
+// its check: "stuck.wav" is checked as a complete WAV and loaded from a FIFO nobody writes to, so
+// Qt's loader waits for it until the test lets it go.
+class SwappedAfterCheck final : public AssetBundle
+{
+public:
+    SwappedAfterCheck(const QString &root, QString fifo) : _files(root), _fifo(std::move(fifo)) {}
+    void readDecoded(const QString &, const QObject *, Decode, Deliver) override {}
+    [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override
+    {
+        return path == stuck ? std::optional(wav(1000)) : _files.readBytes(path);
+    }
+    [[nodiscard]] std::optional<QString> resolve(const QString &path) const override
+    {
+        return path == stuck ? std::optional(_fifo) : _files.resolve(path);
+    }
+
+private:
+    const QString stuck = QStringLiteral("assets/stuck.wav");
+    FileAssetBundle _files;
+    QString _fifo;
+};
 
 } // namespace
 
@@ -79,6 +108,8 @@ private slots:
     void givenUpWhenStillLoadingAtTheDeadline();
     void loadedSoundIsReleasedWhenItsEndIsNeverReported();
     void destroyingTheOutputWithLivePlayers();
+    // Last of the players: the load it leaves stuck lasts as long as the process.
+    void stuckLoadBlocksNeitherCleanUpNorExit();
     void wavDurationFromTheHeader_data();
     void wavDurationFromTheHeader();
 
@@ -249,6 +280,75 @@ void TestSoundEffectOutput::destroyingTheOutputWithLivePlayers()
                 && effects(r->output).value(1)->property("status").toInt() == Ready);
     r.reset(); // players still sounding go with it, without calling back into it
     QCoreApplication::processEvents();
+}
+
+void TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()
+{
+    // The stuck load lasts as long as the process, and Qt leaves its reader behind at the end; so
+    // this runs in a process of its own, where the leak checker (if any) ignores what is left at
+    // exit. Everything else, the address checks included, applies there as here.
+    if (!qEnvironmentVariableIsSet("ORVANEL_STUCK_LOAD_CHILD")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVANEL_STUCK_LOAD_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")).replace(QStringLiteral("detect_leaks=1"),
+                                                                     QStringLiteral("detect_leaks=0")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("stuckLoadBlocksNeitherCleanUpNorExit")});
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()"),
+                 output.constData());
+        return;
+    }
+    const QString fifo = _dir.filePath(QStringLiteral("never-written.wav"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    SwappedAfterCheck bundle(_dir.filePath(QStringLiteral("bundle")), fifo);
+    RecordingConsole console;
+    ManualClock clock;
+    auto output = std::make_unique<SoundEffectOutput>(bundle, console, clock);
+    const auto readyCount = [&output] {
+        const QList<QObject *> all = effects(*output);
+        return std::count_if(all.cbegin(), all.cend(), [](QObject *e) { return e->property("status").toInt() == Ready; });
+    };
+    // The notes load before the loader gets stuck; from then on they are served from Qt's cache.
+    output->play(QStringLiteral("note1.wav"));
+    output->play(QStringLiteral("note5.wav"));
+    QTRY_COMPARE(readyCount(), 2);
+    output->play(QStringLiteral("stuck.wav"));
+    clock.advance(SoundEffectOutput::LoadingDeadline);
+    QCOMPARE(console.lines, QStringList{"Error playing sound: assets/stuck.wav: still loading after 3 s"});
+
+    // While it stays stuck, notes come and go: every released player is deleted, but for one per
+    // file (deleting the last player of a file would wait for the stuck loader).
+    for (int round = 0; round < 3; ++round) {
+        for (const char *note : {"note1.wav", "note5.wav", "note1.wav", "stuck.wav"})
+            output->play(QLatin1String(note));
+        QTRY_COMPARE(readyCount(), 5); // three new, and two from before
+        clock.advance(1s + SoundEffectOutput::EndGrace); // released, whether or not their end is reported
+        QCOMPARE(output->livePlayers(), 0);
+        QTRY_COMPARE(effects(*output).size(), 3); // one each for note1.wav, note5.wav and stuck.wav
+        QCOMPARE(readyCount(), 2);
+    }
+    QCOMPARE(console.linesStartingWith(QStringLiteral("Error playing sound: assets/stuck.wav: still loading")).size(), 4);
+
+    // A note still plays, and the output goes without waiting for the loader.
+    output->play(QStringLiteral("note5.wav"));
+    QTRY_COMPARE(readyCount(), 3);
+    const QPointer<QObject> stuck = effects(*output).value(2); // left to the system: it would wait
+    QCOMPARE(stuck->property("status").toInt(), Loading);
+    output.reset();
+    QVERIFY(stuck);
+
+    // Let Qt's loader out of its open(), so that the process can end. Qt never finishes that load:
+    // its reader and decoder stay behind when the process ends.
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    QVERIFY(writer >= 0);
+    ::close(writer);
 }
 
 void TestSoundEffectOutput::wavDurationFromTheHeader_data()

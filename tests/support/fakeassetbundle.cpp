@@ -19,25 +19,34 @@ AssetText FakeAssetBundle::_read(const QString &path) const
     return {true, text, {}};
 }
 
-void FakeAssetBundle::readText(const QString &path, const QObject *context, TextCallback done)
+void FakeAssetBundle::readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver)
 {
     textReads.append(path);
+    if (!context)
+        return;
     if (hold) {
-        _pending.push_back({path, context, std::move(done)});
+        _pending.push_back({path, context, std::move(decode), std::move(deliver)});
         return;
     }
     const AssetText result = _read(path);
     QMetaObject::invokeMethod(
-        const_cast<QObject *>(context), [done = std::move(done), result] { done(result); },
+        const_cast<QObject *>(context),
+        [decode = std::move(decode), deliver = std::move(deliver), result] {
+            decode(result);
+            deliver();
+        },
         Qt::QueuedConnection);
 }
 
 void FakeAssetBundle::deliver()
 {
     auto pending = std::exchange(_pending, {});
-    for (auto &p : pending)
-        if (p.context)
-            p.done(_read(p.path));
+    for (auto &p : pending) {
+        if (p.context) {
+            p.decode(_read(p.path));
+            p.deliver();
+        }
+    }
 }
 
 std::optional<QByteArray> FakeAssetBundle::readBytes(const QString &path) const

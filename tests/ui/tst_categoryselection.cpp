@@ -1,3 +1,4 @@
+#include "alertdialog.h"
 #include "catalogue.h"
 #include "categorycard.h"
 #include "categoryselection.h"
@@ -5,12 +6,14 @@
 #include "harness.h"
 #include "picturecache.h"
 #include "scanbutton.h"
+#include "symbolcard.h"
 #include "testmain.h"
 #include "testpictures.h"
 #include "titlebar.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <set>
@@ -158,6 +162,7 @@ private slots:
     void chosenMarkShowsWhileLitAndClearsOnHomeTick();
     void activationPushesSymbolBoardAfterOneSecond();
     void twoActivationsPushTwice();
+    void openDialogStaysAboveALaterPush();
     void leavingWithinTheSecondCancelsThePush();
     void emptyPlacesOnShortPageDoNothing();
     void pressesOffButtonsAreTapsAnywhere();
@@ -176,6 +181,7 @@ private slots:
     void cardFailureSparesOtherCards();
     void realEnglishCatalogue_data();
     void realEnglishCatalogue();
+    void oversizedCatalogueIsOneLineAndTheBoardStaysUsable();
 };
 
 void TestCategorySelection::gridAndRowFollowPerPage_data()
@@ -416,6 +422,33 @@ void TestCategorySelection::twoActivationsPushTwice()
     QCOMPARE(h.top()->title(), QStringLiteral("Category 3"));
 }
 
+void TestCategorySelection::openDialogStaysAboveALaterPush()
+{
+    Harness h;
+    h.speech.languages = std::nullopt; // every request ends in the dialog
+    auto *board = openBoard(h, 6);
+    Harness::tap(card(board, 0));
+    h.advance(500ms);
+    Harness::tap(card(board, 2));
+    h.advance(500ms); // the first symbol board is up; the second push is half a second away
+    QCOMPARE(h.top()->title(), QStringLiteral("Category 1"));
+    Harness::tap(h.top()->findChild<SymbolCard *>(QStringLiteral("symbolCard0")));
+    h.speech.answerAll();
+    QPointer<AlertDialog> dialog = h.navigator().openAlert();
+    QVERIFY(dialog);
+
+    h.advance(500ms);
+    QCOMPARE(h.top()->title(), QStringLiteral("Category 3"));
+    // What the user sees at the window's corner and centre is still the dialog.
+    for (const QPoint at : {QPoint(4, 4), h.navigator().rect().center()}) {
+        QWidget *shown = h.navigator().childAt(at);
+        QVERIFY2(shown && (shown == dialog || dialog->isAncestorOf(shown)), qPrintable(shown ? shown->objectName() : "none"));
+    }
+    h.navigator().switchPressed();
+    QVERIFY(!dialog || !dialog->isOpen());
+    QCOMPARE(h.top()->title(), QStringLiteral("Category 3"));
+}
+
 void TestCategorySelection::leavingWithinTheSecondCancelsThePush()
 {
     Harness h;
@@ -554,6 +587,14 @@ void TestCategorySelection::resizeRestartsScanWithOneTimer()
     h.advance(6500ms);                       // place 2 lit since 6 s
     QCOMPARE(board->highlighted(), litOnly(7, 2));
     h.console.lines.clear();
+    // The navigation icons are a hundredth of the window's width, whatever the width.
+    const auto iconSizes = [board] {
+        QList<int> sizes;
+        for (const char *name : {"backArrow", "forwardArrow", "homeButton"})
+            sizes << button(board, name)->iconPixelSize();
+        return sizes;
+    };
+    QCOMPARE(iconSizes(), QList<int>(3, 13)); // 1280 * 0.01
 
     h.app->resize(1000, 700);
     Harness::settle();
@@ -561,6 +602,7 @@ void TestCategorySelection::resizeRestartsScanWithOneTimer()
     QCOMPARE(h.clock.activeTimerCount(), 2);
     QCOMPARE(card(board, 0)->pictureSide(), 150); // 1000 * 0.15
     QCOMPARE(board->findChild<QLabel *>(QStringLiteral("pageLabel"))->font().pixelSize(), 20);
+    QCOMPARE(iconSizes(), QList<int>(3, 10));
     QCOMPARE(board->highlighted(), litOnly(7, 2)); // kept until the next tick
     h.advance(1999ms);
     QCOMPARE(board->highlighted(), litOnly(7, 2));
@@ -786,7 +828,7 @@ void TestCategorySelection::realEnglishCatalogue()
     Harness::settle();
     auto *board = qobject_cast<CategorySelection *>(app.navigator().top());
     QVERIFY(board);
-    QCOMPARE(board->categories().size(), 12);
+    QTRY_COMPARE(board->categories().size(), 12); // read and decoded on the bundle's own thread
     const QString grabDir = qEnvironmentVariable("ORVANEL_GRAB_DIR");
     const int pages = static_cast<int>((board->categories().size() + perPage - 1) / perPage);
     for (int page = 0; page < pages; ++page) {
@@ -804,6 +846,43 @@ void TestCategorySelection::realEnglishCatalogue()
         Harness::tap(button(board, "forwardArrow"));
     }
     QVERIFY(console.linesStartingWith(QStringLiteral("Error")).isEmpty());
+}
+
+void TestCategorySelection::oversizedCatalogueIsOneLineAndTheBoardStaysUsable()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("lib/assets"))));
+    {
+        QFile huge(dir.filePath(englishPath)); // sparse: no disk, and never read
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(4) << 30));
+    }
+    ManualClock clock;
+    RecordingConsole console;
+    FileAssetBundle assets(dir.path());
+    FakeSpeech speech;
+    FakeAudio audio;
+    FakeUrlOpener urlOpener;
+    Preferences preferences;
+    const AppContext context{clock, console, assets, speech, audio, urlOpener, preferences};
+    QuilletApp app(context);
+    app.resize(1280, 800);
+    app.show();
+    app.navigator().pushNamed(QStringLiteral("category_selection"));
+    auto *board = qobject_cast<CategorySelection *>(app.navigator().top());
+    QVERIFY(board);
+    QTRY_VERIFY(!console.linesStartingWith(QStringLiteral("Error")).isEmpty());
+    QCOMPARE(console.linesStartingWith(QStringLiteral("Error")),
+             QStringList{"Error loading categories: Asset too large: \"lib/assets/english_category.json\" has "
+                         "4294967296 bytes; a text asset may have at most 33554432."});
+    QVERIFY(board->categories().isEmpty());
+    // The board goes on scanning, and its home control works.
+    for (int tick = 0; tick < 7; ++tick)
+        clock.advance(2s);
+    Harness::settle();
+    QCOMPARE(board->litScanPosition(), 6);
+    board->tapAnywhere();
+    QCOMPARE(app.navigator().depth(), 1);
 }
 
 ORVANEL_TEST_MAIN(TestCategorySelection)

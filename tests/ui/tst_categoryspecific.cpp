@@ -112,6 +112,13 @@ void TestCategorySpecific::looksAsSpecified()
     card->setWords(many);
     card->wordsLabel()->resize(200, card->wordsLabel()->height());
     QVERIFY(card->wordsLabel()->sizeHint().height() <= 2 * card->wordsLabel()->fontMetrics().lineSpacing());
+
+    // The navigation icons are a hundredth of the window's width and follow a resize.
+    QCOMPARE(s.control("homeButton")->iconPixelSize(), 13);
+    s.h.app->resize(700, 600);
+    Harness::settle();
+    for (const char *name : {"backArrow", "forwardArrow", "homeButton"})
+        QCOMPARE(s.control(name)->iconPixelSize(), 7);
 }
 
 void TestCategorySpecific::scanWalksCardsThenForwardBackHome()

@@ -44,6 +44,7 @@ void TestHomeScreen::looksAsSpecified()
         QCOMPARE(homeButton(h, i)->background().rgba(), colours[i]);
         QCOMPARE(homeButton(h, i)->borderWidth(), 2);
         QCOMPARE(homeButton(h, i)->borderColor().alpha(), 0);
+        QCOMPARE(homeButton(h, i)->font().pixelSize(), 18);
     }
     h.advance(2s);
     QCOMPARE(homeButton(h, 0)->borderColor().rgba(), 0xFFF44336u);

@@ -86,6 +86,7 @@ void TestLanguagePage::looksAsSpecifiedAndStepsEveryTwoSeconds()
         QCOMPARE(button(page, i)->text(), labels[i]);
         QCOMPARE(button(page, i)->background().rgba(), initialColours[i]);
         QCOMPARE(button(page, i)->textColor().rgba(), 0xFF000000u);
+        QCOMPARE(button(page, i)->font().pixelSize(), 18);
     }
     // time since opening -> highlighted index
     const QList<QPair<int, int>> steps{{0, 0}, {1999, 0}, {2000, 1}, {4000, 2}, {6000, 0}, {8000, 1}};
@@ -146,6 +147,8 @@ void TestLanguagePage::tamilFollowsTheEngineAnswer_data()
     QTest::newRow("underscore") << list({"ta_IN"}) << false << "[ta_IN]" << false << true;
     QTest::newRow("upper case") << list({"TA-IN"}) << false << "[TA-IN]" << false << true;
     QTest::newRow("language only") << list({"en-US", "ta"}) << false << "[en-US, ta]" << false << true;
+    QTest::newRow("order and repeats as received")
+        << list({"ta-IN", "en-US", "ta-IN"}) << false << "[ta-IN, en-US, ta-IN]" << true << false;
     QTest::newRow("empty list") << list({}) << false << "[]" << false << true;
     QTest::newRow("nothing") << std::optional<QStringList>() << false << "null" << false << true;
     QTest::newRow("request fails") << list({"ta-IN"}) << true << "Error occurred: getLanguages failed"

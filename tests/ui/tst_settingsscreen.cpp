@@ -77,6 +77,7 @@ void TestSettingsScreen::looksAsSpecified()
         QCOMPARE(b->textColor().rgba(), 0xFF000000u);
         QCOMPARE(b->borderColor().rgba(), 0xFF000000u);
         QCOMPARE(b->borderWidth(), 2);
+        QCOMPARE(b->font().pixelSize(), 18);
     }
     QCOMPARE(settings->highlighted(), QList<bool>(7, false));
 }

@@ -154,6 +154,8 @@ void TestSoak::aDayOfUse()
         d->closeDialog();
     while (nav.depth() > 1)
         nav.popTop();
+    h.speech.answerAll(); // speech requests outlive their boards: let the last ones end
+    Harness::settle();
     h.clock.advance(std::chrono::seconds(10));
     QTRY_COMPARE(app->findChildren<Screen *>().size(), 1);
     QTRY_COMPARE(app->findChildren<AlertDialog *>().size(), 0);

@@ -23,7 +23,8 @@ private slots:
     void dialogClosedEarlyLeavesBoardAlone_data();
     void dialogClosedEarlyLeavesBoardAlone();
     void overlappingRequestsAndDialogsStayApart();
-    void noDialogOnceTheBoardIsGone();
+    void requestOutlivesTheBoard_data();
+    void requestOutlivesTheBoard();
     void engineFailureWritesOneLine_data();
     void engineFailureWritesOneLine();
     void engineThatNeverAnswersIsReported();
@@ -68,6 +69,8 @@ void TestSpeakText::unsupportedLanguageOpensDialog_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("other case") << "en-US" << true << QStringList{"EN-US", "ta-IN"} << "[EN-US, ta-IN]";
     QTest::newRow("underscore") << "en-US" << true << QStringList{"en_US"} << "[en_US]";
+    QTest::newRow("order and repeats as received")
+        << "xx-YY" << true << QStringList{"ta-IN", "en-US", "ta-IN"} << "[ta-IN, en-US, ta-IN]";
     QTest::newRow("empty list") << "en-US" << true << QStringList{} << "[]";
     QTest::newRow("nothing") << "en-US" << false << QStringList{} << "null";
     QTest::newRow("tag the engine lacks") << "xx-YY" << true << QStringList{"en-US"} << "[en-US]";
@@ -187,19 +190,47 @@ void TestSpeakText::overlappingRequestsAndDialogsStayApart()
     QVERIFY(s.boardIsOpen());
 }
 
-void TestSpeakText::noDialogOnceTheBoardIsGone()
+// answers before the board is left, language listed -> engine calls and console lines in the end
+void TestSpeakText::requestOutlivesTheBoard_data()
 {
+    QTest::addColumn<int>("answeredBefore");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList list{"[en-US, ta-IN]"};
+    QTest::newRow("left before any answer") << 0 << true << spokenCalls << list;
+    QTest::newRow("left with the list to come") << 1 << true << spokenCalls << list;
+    QTest::newRow("left with the volume to set") << 3 << true << spokenCalls << list;
+    QTest::newRow("unsupported: no dialog") << 1 << false << spokenCalls.mid(0, 2) << QStringList{"null"};
+}
+
+void TestSpeakText::requestOutlivesTheBoard()
+{
+    QFETCH(int, answeredBefore);
+    QFETCH(bool, listed);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, lines);
     SymbolBoard s;
-    s.h.speech.languages = std::nullopt;
+    if (!listed)
+        s.h.speech.languages = std::nullopt;
     s.open(QStringLiteral("Food"));
     chooseFirst(s);
-    s.h.speech.answer(); // language set; the list is still to come
+    for (int i = 0; i < answeredBefore; ++i)
+        QVERIFY(s.h.speech.answer());
+    QPointer<CategorySpecific> board(s.board);
     Harness::tap(s.control("homeButton"));
     QVERIFY(!s.boardIsOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!board);
+
+    // The rest of the request still runs; only the dialog is left out.
     s.h.speech.answerAll();
+    QCOMPARE(s.h.speech.calls, calls);
+    QCOMPARE(s.h.console.lines, lines);
     QVERIFY(!s.h.navigator().openAlert());
-    QVERIFY(s.h.console.lines.isEmpty());
-    s.h.advance(10s);
+    QCOMPARE(s.h.speech.handlesAlive, 0); // the handle went with its last request
+    s.h.advance(30s);                      // nor does the watchdog speak up for an answered request
+    QCOMPARE(s.h.console.lines, lines);
     QCOMPARE(s.h.navigator().depth(), 1);
 }
 

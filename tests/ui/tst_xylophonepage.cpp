@@ -59,7 +59,7 @@ void TestXylophonePage::barsLookRightAndFitTheWindow()
         QCOMPARE(b->background().rgba(), colours[i]);
         QCOMPARE(page->buttonColors()[i].rgba(), colours[i]);
         QCOMPARE(b->textColor().rgba(), 0xFFFFFFFFu);
-        QCOMPARE(b->font().pointSize(), 18);
+        QCOMPARE(b->font().pixelSize(), 18); // logical pixels, like radius 30 and padding 15
         // lit from the start: bar 0 framed black 10, the others unframed
         QCOMPARE(b->borderWidth(), i == 0 ? 10 : 2);
         QCOMPARE(b->borderColor().rgba(), i == 0 ? 0xFF000000u : 0x00000000u);
