@@ -44,11 +44,12 @@ Screen *Navigator::push(Screen *screen)
 {
     if (!screen)
         return nullptr;
+    Screen *covered = top();
     _stack.append(screen);
     connect(screen, &Screen::scanTicked, screen, [screen] { accessibility::announceLit(*screen); });
     _layout->addWidget(screen);
     _layout->setCurrentWidget(screen);
-    accessibility::announceLit(*screen); // a screen may open with a position lit
+    accessibility::announceTop(covered, *screen);
     emit topChanged(screen);
     return screen;
 }
@@ -67,6 +68,7 @@ void Navigator::pop(Screen *screen)
     screen->hide();
     screen->deleteLater();
     _layout->setCurrentWidget(_stack.last());
+    accessibility::announceTop(screen, *_stack.last());
     emit topChanged(_stack.last());
 }
 
