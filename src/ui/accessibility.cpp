@@ -155,15 +155,14 @@ QWidget *updateLit(Screen &screen)
 {
     const QList<QWidget *> items = screen.scanWidgets();
     const int lit = screen.litScanPosition();
-    QWidget *shownLit = nullptr;
-    for (int i = 0; i < items.size(); ++i) {
-        if (!items[i])
-            continue;
-        const bool on = i == lit && items[i]->isVisible();
-        setLit(items[i], on);
-        if (on)
-            shownLit = items[i];
+    QWidget *shownLit = lit >= 0 && lit < items.size() && items[lit] && items[lit]->isVisible() ? items[lit] : nullptr;
+    // The previous control goes out before the next comes in: never two lit at once.
+    for (QWidget *item : items) {
+        if (item && item != shownLit)
+            setLit(item, false);
     }
+    if (shownLit)
+        setLit(shownLit, true);
     return shownLit;
 }
 

@@ -1,6 +1,6 @@
 """Reads the running app through AT-SPI, as a screen reader or the system's switch access would.
 
-Checks: the home menu's buttons are named; the lit button reports the selected state after a scan
+Checks: the window is an active frame named "Orvanel"; the home menu's buttons are named; the lit button reports the selected state after a scan
 tick; pressing a button through AT-SPI opens its screen. Then, by presses only, Tamil is chosen in
 the language menu (the real speech engine must offer "ta-IN"), and the Tamil catalogue's first
 category and its symbol board are read: card names in Tamil, and the lit card after a tick.
@@ -61,6 +61,11 @@ def showing(app, name):
 
 def main():
     app = wait_for("the app appears on the accessibility bus", find_app)
+    # A screen reader names the window when the app starts and follows it only while active.
+    window = wait_for("the app's window", lambda: app[0])
+    assert (window.getRoleName(), window.name) == ("frame", "Orvanel"), (window.getRoleName(), window.name)
+    wait_for("the window is the active one", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+    print("window:", window.getRoleName(), window.name, "(active)")
     home = ["Picture Communication", "Xylophone", "Settings", "About Us"]
     found = wait_for("the home menu's buttons are named", lambda: all(n in buttons(app) for n in home) and buttons(app))
     print("home menu buttons:", sorted(found))

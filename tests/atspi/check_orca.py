@@ -12,7 +12,7 @@ walks the main road, pressing through AT-SPI once Orca has spoken, and reads Orc
   category board's home control: "Orvanel".
 At every focus event the watcher reads, as a client that keeps states, which objects are focused
 and selected: only the focused object may be focused, and a focused control must be focusable
-and the only selected object.
+and the only selected object. Between two scan steps the app sends no name change.
 Prints what Orca said at each step and the time from each focus event to Orca's speech line.
 """
 import datetime
@@ -178,9 +178,28 @@ def press(app, name):
     action.doAction(names.index("press"))
 
 
+def ticks_of(events, names, since):
+    """Times of the scan steps that lit one of `names` from `since` on."""
+    return [e["time"] for e in events
+            if "source" in e and e["source"]["role"] == "push button" and e["source"]["name"] in names
+            and e["time"] >= since]
+
+
+def just_after_next_tick(ticks):
+    """Waits until just after the next scan step of a screen whose steps came at `ticks`.
+
+    A covered screen keeps scanning unseen; when uncovered, its next step may follow its title at
+    once and take the focus before a busy screen reader has spoken the title. Going back just
+    after a step gives the title a whole period."""
+    period = statistics.median(b - a for a, b in zip(ticks, ticks[1:]))
+    now = time.time()
+    following = ticks[-1] + period * (int((now - ticks[-1]) / period) + 1)
+    time.sleep(following + 0.2 - now)
+
+
 def check_focus_states(events):
     """Every focus event: only its source is focused; a focused control is focusable and is the
-    only selected object."""
+    only selected object. No name changes between two scan steps."""
     problems = []
     for e in events:
         if "source" not in e:
@@ -193,6 +212,16 @@ def check_focus_states(events):
             problems.append(f"{label}: not focusable")
         if source["role"] == "push button" and [s["path"] for s in e["selected"]] != [source["path"]]:
             problems.append(f'{label}: selected are {[s["name"] for s in e["selected"]]}')
+    # A scan step changes what is lit, never a name: a screen reader processes every name change
+    # it is sent, and a flood of them at each step makes it fall behind and skip steps.
+    last = None
+    for e in events:
+        if "source" in e:
+            last = e["source"]["role"]
+        elif "name_changed" in e and last == "push button":
+            following = next((f for f in events if "source" in f and f["time"] > e["time"]), None)
+            if following and following["source"]["role"] == "push button":
+                problems.append(f'name of "{e["name_changed"]}" sent again between two scan steps')
     return problems
 
 
@@ -239,6 +268,7 @@ def walk_main_road(app_binary, orca, focus):
     category = catalogue["categories"][0]
     words = [", ".join(str(t) for t in s["text"]) for s in category["imageIds"]][:3]
 
+    marks = {"start": time.time()}
     print("the app starts:")
     at = orca.expect(0, "Orvanel", [])
     print("the home menu scans:")
@@ -247,6 +277,7 @@ def walk_main_road(app_binary, orca, focus):
 
     # Each press comes once Orca has spoken, as a listening user would press.
     print("a press on Picture Communication opens the category board:")
+    marks["board"] = time.time()
     mark = len(orca.speech())
     press(app, "Picture Communication")
     orca.expect(mark, "Category Selection", categories)
@@ -258,23 +289,29 @@ def walk_main_road(app_binary, orca, focus):
     orca.expect(mark, category["name"], words)
 
     print("Home on the symbol board goes back to the category board:")
+    just_after_next_tick(ticks_of(focus.events(), categories, marks["board"]))
     mark = len(orca.speech())
     press(app, "Home")
     orca.expect(mark, "Category Selection", [])
 
     print("Home on the category board goes back to the home menu:")
+    just_after_next_tick(ticks_of(focus.events(), HOME_ITEMS, marks["start"]))
     mark = len(orca.speech())
     press(app, "Home")
     orca.expect(mark, "Orvanel", [])
 
+
+
+def check_client_view(orca, focus):
+    """What a client that keeps states read at every focus event, checked after the walk (also
+    after a failed one: it often tells why Orca fell behind)."""
     time.sleep(0.5)  # the watcher writes its last event
     events = focus.events()
     problems = check_focus_states(events)
-    if problems:
-        raise Failure("focus and selected states, as a client that keeps states reads them:\n  "
-                      + "\n  ".join(problems))
-    print(f"focus and selected states right at all {sum('source' in e for e in events)} focus events")
+    if not problems:
+        print(f"focus and selected states right at all {sum('source' in e for e in events)} focus events")
     report_latency(events, orca.speech())
+    return problems
 
 
 def main():
@@ -321,7 +358,14 @@ def main():
         app_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         processes.append(start([app_binary], os.path.join(work, "app.log"), app_env))
 
-        walk_main_road(app_binary, orca, focus)
+        failures = []
+        try:
+            walk_main_road(app_binary, orca, focus)
+        except Failure as failure:
+            failures.append(str(failure))
+        failures += check_client_view(orca, focus)
+        if failures:
+            raise Failure("\n  ".join(failures))
         print("1 passed, 0 failed")
         status = 0
     except Failure as failure:
