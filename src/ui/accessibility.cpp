@@ -21,6 +21,7 @@ const char *const litProperty = "orvanelLit";
 // The one object that assistive technology is told has the focus: the lit control, or the
 // screen just shown. It is never the keyboard focus, which stays with the window.
 QPointer<QWidget> focusHolder;
+QPointer<QWidget> appWindow;
 
 class ScanItemAccessible final : public QAccessibleWidget
 {
@@ -166,6 +167,30 @@ QWidget *updateLit(Screen &screen)
     return shownLit;
 }
 
+// The platform's accessibility bridge may come up after the window has been activated and the
+// first screen shown, and what was sent before it is lost: a screen reader would not hear the
+// app start. So the window's activation and the focus are told again once the bridge is up.
+class Reannouncer final : public QAccessible::ActivationObserver
+{
+public:
+    Reannouncer() { QAccessible::installActivationObserver(this); }
+    ~Reannouncer() override { QAccessible::removeActivationObserver(this); }
+    Reannouncer(const Reannouncer &) = delete;
+    Reannouncer &operator=(const Reannouncer &) = delete;
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        if (appWindow && appWindow->isActiveWindow())
+            notifyState(appWindow, [](QAccessible::State &s) { s.active = true; });
+        if (focusHolder) {
+            QAccessibleEvent event(focusHolder, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+};
+
 } // namespace
 
 void install()
@@ -175,12 +200,14 @@ void install()
         QAccessible::installFactory(factory);
         installed = true;
     }
+    static Reannouncer reannouncer;
 }
 
 void markAppWindow(QWidget *window, const QString &name)
 {
     window->setProperty(appWindowProperty, true);
     window->setAccessibleName(name);
+    appWindow = window;
 }
 
 void markScanItem(QWidget *widget, const QString &name)
