@@ -10,21 +10,17 @@ import time
 
 import pyatspi
 
+from atspitree import poll, walk
+
 DEADLINE = 30.0  # seconds for the app to appear and for each expectation
 
 
 def wait_for(what, probe, timeout=DEADLINE):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            value = probe()
-        except Exception:  # the tree may be changing under us
-            value = None
-        if value:
-            return value
-        time.sleep(0.1)
-    print(f"FAIL: {what}")
-    sys.exit(1)
+    value = poll(probe, timeout, interval=0.1)
+    if not value:
+        print(f"FAIL: {what}")
+        sys.exit(1)
+    return value
 
 
 def find_app():
@@ -33,13 +29,6 @@ def find_app():
         if app is not None and app.name in ("orvanel", "Orvanel"):
             return app
     return None
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 def buttons(app):

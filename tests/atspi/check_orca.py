@@ -29,6 +29,8 @@ import threading
 import time
 import tty
 
+from atspitree import poll, walk
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 STEP_DEADLINE = 20.0  # seconds for one expectation; a scan step is 2 s
 START_DEADLINE = 40.0  # Orca and the app starting on a busy machine
@@ -40,16 +42,10 @@ class Failure(Exception):
 
 
 def wait_until(what, probe, deadline):
-    end = time.monotonic() + deadline
-    while time.monotonic() < end:
-        try:
-            value = probe()
-        except Exception:  # the accessibility tree may change under us
-            value = None
-        if value:
-            return value
-        time.sleep(0.05)
-    raise Failure(f"timed out waiting for {what}")
+    value = poll(probe, deadline)
+    if not value:
+        raise Failure(f"timed out waiting for {what}")
+    return value
 
 
 class OrcaLog:
@@ -157,12 +153,6 @@ def orca_listens():
 
 def showing_button(app, name):
     import pyatspi
-
-    def walk(node):
-        yield node
-        for child in node:
-            if child is not None:
-                yield from walk(child)
 
     for node in walk(app):
         if (node.getRoleName() == "push button" and node.name == name

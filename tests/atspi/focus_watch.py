@@ -12,12 +12,7 @@ import time
 
 import pyatspi
 
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
+from atspitree import walk
 
 
 def describe(node):

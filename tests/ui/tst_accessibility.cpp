@@ -1,4 +1,5 @@
 #include "accessibility.h"
+#include "alertdialog.h"
 #include "harness.h"
 #include "homescreen.h"
 #include "scanbutton.h"
@@ -182,6 +183,11 @@ void TestAccessibility::windowIsANamedActiveFrame()
     // A screen reader follows only the active window; the app asks to be it when shown.
     QVERIFY(QTest::qWaitForWindowActive(h.app.get()));
     QVERIFY(window->state().active);
+    // A dialog is drawn inside the window: closing it leaves the window the active one.
+    h.navigator().showAlert(h.top(), QStringLiteral("Language Not Supported"), QStringLiteral("-"), QStringLiteral("OK"))
+        ->closeDialog();
+    Harness::settle();
+    QVERIFY(h.app->isActiveWindow());
 }
 
 void TestAccessibility::shownScreenTakesTheFocusFromTheScreenItCoversOrReplaces()
