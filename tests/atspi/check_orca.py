@@ -10,8 +10,8 @@ walks the main road, pressing through AT-SPI once Orca has spoken, and reads Orc
   categories; after a press on the first category: its name (the symbol board's title), then its
   first symbols' words; after the symbol board's home control: "Category Selection"; after the
   category board's home control: "Orvanel".
-At every focus event the watcher reads, as a client that keeps states, which objects are focused
-and selected: only the focused object may be focused, and a focused control must be focusable
+At every focus event the watcher tells, from the state changes the app sent, which objects are
+focused and selected: only the focused object may be focused, and a focused control must be focusable
 and the only selected object. Between two scan steps the app sends no name change.
 Prints what Orca said at each step and the time from each focus event to Orca's speech line.
 """
@@ -188,8 +188,9 @@ def just_after_next_tick(ticks):
 
 
 def check_focus_states(events):
-    """Every focus event: only its source is focused; a focused control is focusable and is the
-    only selected object. No name changes between two scan steps."""
+    """At every focus event, as the app's state changes told it: only its source is focused; a
+    focused control is focusable and the only selected object. No name changes between two scan
+    steps."""
     problems = []
     for e in events:
         if "source" not in e:

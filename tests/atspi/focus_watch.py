@@ -1,9 +1,10 @@
-"""Follows the app's accessibility focus as a screen reader does, with its states kept in the
-client's cache from the events the app sends (as Orca keeps them).
+"""Follows the app's accessibility focus as a screen reader does: it keeps which objects are
+focused and selected from the state changes the app sends, in their order (as Orca keeps them),
+never reading them back later, when the app may have moved on.
 
 Writes {"ready": true} once it listens, then at every focus event one JSON line: when, the
-focused object, and what the whole app (covered screens included) reports as focused and as
-selected at that moment; and one line for every name change.
+focused object (and whether it is focusable), and which objects the app has told it are focused
+and selected at that moment; and one line for every name change.
 Usage: focus_watch.py OUT_FILE
 """
 import json
@@ -12,8 +13,6 @@ import time
 
 import pyatspi
 
-from atspitree import walk
-
 
 def describe(node):
     return {"name": node.name, "role": node.getRoleName(), "path": node.path}
@@ -21,32 +20,32 @@ def describe(node):
 
 def main():
     out = open(sys.argv[1], "w", buffering=1)
+    states = {"focused": {}, "selected": {}}  # path -> description, per state
+
+    def on_state(event):
+        kept = states[event.type.split(":")[-1]]
+        if event.detail1:
+            kept[event.source.path] = describe(event.source)
+        else:
+            kept.pop(event.source.path, None)
 
     def on_focus(event):
         seen = time.time()
         try:
-            app = event.source.getApplication()
-            focused, selected = [], []
-            for node in walk(app):
-                states = node.getState()
-                if states.contains(pyatspi.STATE_FOCUSED):
-                    focused.append(describe(node))
-                if states.contains(pyatspi.STATE_SELECTED):
-                    selected.append(describe(node))
             source = describe(event.source)
             source["focusable"] = event.source.getState().contains(pyatspi.STATE_FOCUSABLE)
-            out.write(json.dumps({"time": seen, "source": source, "focused": focused, "selected": selected}) + "\n")
-        except Exception as error:  # the tree may change under us; say so, do not stop
+            out.write(json.dumps({"time": seen, "source": source, "focused": list(states["focused"].values()),
+                                  "selected": list(states["selected"].values())}) + "\n")
+        except Exception as error:  # the object may be gone already; say so, do not stop
             out.write(json.dumps({"time": seen, "error": str(error)}) + "\n")
 
     def on_name(event):
         out.write(json.dumps({"time": time.time(), "name_changed": event.source.name}) + "\n")
 
+    pyatspi.Registry.registerEventListener(on_state, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_state, "object:state-changed:selected")
     pyatspi.Registry.registerEventListener(on_focus, "focus:")
     pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
-    # Keeps the states of every object this client has seen up to date from the app's
-    # state-changed events, as a screen reader's cache does.
-    pyatspi.Registry.registerEventListener(lambda event: None, "object:state-changed")
     out.write(json.dumps({"ready": True}) + "\n")
     pyatspi.Registry.start()
 
