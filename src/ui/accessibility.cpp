@@ -156,7 +156,9 @@ QWidget *updateLit(Screen &screen)
 {
     const QList<QWidget *> items = screen.scanWidgets();
     const int lit = screen.litScanPosition();
-    QWidget *shownLit = lit >= 0 && lit < items.size() && items[lit] && items[lit]->isVisible() ? items[lit] : nullptr;
+    QWidget *shownLit = lit >= 0 && lit < items.size() ? items[lit] : nullptr;
+    if (shownLit && !shownLit->isVisible())
+        shownLit = nullptr;
     // The previous control goes out before the next comes in: never two lit at once.
     for (QWidget *item : items) {
         if (item && item != shownLit)
