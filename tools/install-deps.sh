@@ -32,6 +32,8 @@ test=(
   xvfb xauth xdotool imagemagick bc sox pulseaudio pulseaudio-utils
   # reading the app through the accessibility bus (AT-SPI)
   at-spi2-core dbus dbus-x11 python3 python3-pyatspi
+  # the screen reader that the auditory-scanning test (atspi.orca) runs beside the app
+  orca
   # the asset bundle check (tools/verify-bundle.py) also runs on python3
   # profiling what make bench measures (callgrind, massif)
   valgrind

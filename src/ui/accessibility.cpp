@@ -15,7 +15,13 @@ namespace orvanel::accessibility {
 namespace {
 
 const char *const scanItemProperty = "orvanelScanItem";
+const char *const appWindowProperty = "orvanelAppWindow";
 const char *const litProperty = "orvanelLit";
+
+// The one object that assistive technology is told has the focus: the lit control, or the
+// screen just shown. It is never the keyboard focus, which stays with the window.
+QPointer<QWidget> focusHolder;
+QPointer<QWidget> appWindow;
 
 class ScanItemAccessible final : public QAccessibleWidget
 {
@@ -37,10 +43,9 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.selectable = true;
-        if (widget()->property(litProperty).toBool()) {
-            s.selected = true;
-            s.focused = true;
-        }
+        s.selected = isLit(widget());
+        s.focusable = true;
+        s.focused = hasFocus(widget());
         return s;
     }
 
@@ -68,14 +73,52 @@ public:
     }
 };
 
+// A screen is a panel named by its title: the context a screen reader gives for its controls.
+class ScreenAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ScreenAccessible(Screen *screen) : QAccessibleWidget(screen, QAccessible::Pane) {}
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const Screen *>(widget())->title();
+        return QAccessibleWidget::text(t);
+    }
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = true;
+        s.focused = hasFocus(widget());
+        return s;
+    }
+};
+
 QAccessibleInterface *factory(const QString &, QObject *object)
 {
     // Every ScanButton, and any other widget marked as a scanned control before its first
     // accessibility query (interfaces are cached from then on).
     auto *widget = qobject_cast<QWidget *>(object);
-    if (widget && (qobject_cast<ScanButton *>(widget) || widget->property(scanItemProperty).toBool()))
+    if (!widget)
+        return nullptr;
+    if (qobject_cast<ScanButton *>(widget) || widget->property(scanItemProperty).toBool())
         return new ScanItemAccessible(widget);
+    if (auto *screen = qobject_cast<Screen *>(widget))
+        return new ScreenAccessible(screen);
+    if (widget->property(appWindowProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
+}
+
+void notifyState(QWidget *widget, void (*mark)(QAccessible::State &))
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    mark(changed);
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void setLit(QWidget *widget, bool lit)
@@ -85,16 +128,70 @@ void setLit(QWidget *widget, bool lit)
     widget->setProperty(litProperty, lit);
     if (!QAccessible::isActive())
         return;
-    QAccessible::State changed;
-    changed.selected = true;
-    changed.focused = true;
-    QAccessibleStateChangeEvent stateEvent(widget, changed);
-    QAccessible::updateAccessibility(&stateEvent);
-    if (lit) {
-        QAccessibleEvent focusEvent(widget, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focusEvent);
+    // Qt's AT-SPI bridge passes a control's selected state on for selection events only (it
+    // drops a state change event for it), and clients that keep states rely on the event.
+    QAccessibleEvent event(widget, lit ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&event);
+}
+
+void moveFocus(QWidget *to)
+{
+    QWidget *from = focusHolder;
+    if (from == to)
+        return;
+    focusHolder = to;
+    if (from)
+        notifyState(from, [](QAccessible::State &s) { s.focused = true; });
+    if (!to)
+        return;
+    notifyState(to, [](QAccessible::State &s) { s.focused = true; });
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(to, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
     }
 }
+
+// Returns the lit control if it is shown.
+QWidget *updateLit(Screen &screen)
+{
+    const QList<QWidget *> items = screen.scanWidgets();
+    const int lit = screen.litScanPosition();
+    QWidget *shownLit = lit >= 0 && lit < items.size() ? items[lit] : nullptr;
+    if (shownLit && !shownLit->isVisible())
+        shownLit = nullptr;
+    // The previous control goes out before the next comes in: never two lit at once.
+    for (QWidget *item : items) {
+        if (item && item != shownLit)
+            setLit(item, false);
+    }
+    if (shownLit)
+        setLit(shownLit, true);
+    return shownLit;
+}
+
+// The platform's accessibility bridge may come up after the window has been activated and the
+// first screen shown, and what was sent before it is lost: a screen reader would not hear the
+// app start. So the window's activation and the focus are told again once the bridge is up.
+class Reannouncer final : public QAccessible::ActivationObserver
+{
+public:
+    Reannouncer() { QAccessible::installActivationObserver(this); }
+    ~Reannouncer() override { QAccessible::removeActivationObserver(this); }
+    Reannouncer(const Reannouncer &) = delete;
+    Reannouncer &operator=(const Reannouncer &) = delete;
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        if (appWindow && appWindow->isActiveWindow())
+            notifyState(appWindow, [](QAccessible::State &s) { s.active = true; });
+        if (focusHolder) {
+            QAccessibleEvent event(focusHolder, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+};
 
 } // namespace
 
@@ -105,25 +202,51 @@ void install()
         QAccessible::installFactory(factory);
         installed = true;
     }
+    static Reannouncer reannouncer;
+}
+
+void markAppWindow(QWidget *window, const QString &name)
+{
+    window->setProperty(appWindowProperty, true);
+    window->setAccessibleName(name);
+    appWindow = window;
 }
 
 void markScanItem(QWidget *widget, const QString &name)
 {
     // Set before any interface exists for the widget, so the factory sees it.
     widget->setProperty(scanItemProperty, true);
-    widget->setAccessibleName(name);
+    // Every name set reaches a screen reader as a change, even an unchanged one.
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
+void announceTop(Screen *left, Screen &top)
+{
+    if (left) {
+        for (QWidget *item : left->scanWidgets()) {
+            if (item)
+                setLit(item, false);
+        }
+    }
+    updateLit(top);
+    moveFocus(&top);
 }
 
 void announceLit(Screen &screen)
 {
-    const QList<QWidget *> items = screen.scanWidgets();
-    const int lit = screen.litScanPosition();
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i])
-            setLit(items[i], i == lit && items[i]->isVisible());
+    QWidget *lit = updateLit(screen);
+    if (lit) {
+        moveFocus(lit);
+        return;
     }
+    // Nothing lit on this screen any more: its last lit control no longer has the focus.
+    if (focusHolder && focusHolder != &screen && screen.isAncestorOf(focusHolder))
+        moveFocus(nullptr);
 }
 
 bool isLit(const QWidget *widget) { return widget && widget->property(litProperty).toBool(); }
+
+bool hasFocus(const QWidget *widget) { return widget && widget == focusHolder; }
 
 } // namespace orvanel::accessibility

@@ -44,6 +44,7 @@ Screen *Navigator::push(Screen *screen)
 {
     if (!screen)
         return nullptr;
+    Screen *covered = top();
     _stack.append(screen);
     connect(screen, &Screen::scanTicked, screen, [screen] { accessibility::announceLit(*screen); });
     _layout->addWidget(screen);
@@ -54,7 +55,7 @@ Screen *Navigator::push(Screen *screen)
         if (alert.first && alert.first->isOpen())
             alert.first->raise();
     }
-    accessibility::announceLit(*screen); // a screen may open with a position lit
+    accessibility::announceTop(covered, *screen);
     emit topChanged(screen);
     return screen;
 }
@@ -73,6 +74,7 @@ void Navigator::pop(Screen *screen)
     screen->hide();
     screen->deleteLater();
     _layout->setCurrentWidget(_stack.last());
+    accessibility::announceTop(screen, *_stack.last());
     emit topChanged(_stack.last());
 }
 

@@ -23,6 +23,8 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
 {
     setObjectName(QStringLiteral("QuilletApp"));
     accessibility::install();
+    // Named for assistive technology only: the title bar of the window stays empty.
+    accessibility::markAppWindow(this, QStringLiteral("Orvanel"));
     setWindowTitle(QString());
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     auto *layout = new QVBoxLayout(this);
@@ -42,6 +44,17 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     _navigator->pushNamed(routes::homeScreen);
 
     qApp->installEventFilter(new SwitchInput(*_navigator, this));
+}
+
+void QuilletApp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window takes the keyboard (switch keys) from the start, and a screen reader follows
+    // only the active window.
+    if (!_shownOnce && isWindow()) {
+        _shownOnce = true;
+        activateWindow();
+    }
 }
 
 QuilletApp::~QuilletApp()

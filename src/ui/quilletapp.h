@@ -22,10 +22,14 @@ public:
 
     [[nodiscard]] Navigator &navigator() const { return *_navigator; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     const AppContext &_app;
     std::unique_ptr<PictureCache> _pictures;
     Navigator *_navigator;
+    bool _shownOnce = false;
 };
 
 } // namespace orvanel

@@ -209,9 +209,14 @@ void SymbolCard::setPictureSide(int side) { _picture->setSide(side); }
 void SymbolCard::setWords(const QString &words)
 {
     _words->setText(words);
-    setAccessibleName(words);
+    // The board sets the words again at every scan step; only a change is news to a screen
+    // reader (each name set is sent to it as a change).
+    if (accessibleName() != words)
+        setAccessibleName(words);
     // The picture speaks the same words without choosing the symbol.
-    _picture->setAccessibleName(tr("Say %1").arg(words));
+    const QString say = tr("Say %1").arg(words);
+    if (_picture->accessibleName() != say)
+        _picture->setAccessibleName(say);
 }
 
 QString SymbolCard::words() const { return _words->text(); }

@@ -1,6 +1,6 @@
 """Reads the running app through AT-SPI, as a screen reader or the system's switch access would.
 
-Checks: the home menu's buttons are named; the lit button reports the selected state after a scan
+Checks: the window is an active frame named "Orvanel"; the home menu's buttons are named; the lit button reports the selected state after a scan
 tick; pressing a button through AT-SPI opens its screen. Then, by presses only, Tamil is chosen in
 the language menu (the real speech engine must offer "ta-IN"), and the Tamil catalogue's first
 category and its symbol board are read: card names in Tamil, and the lit card after a tick.
@@ -10,21 +10,17 @@ import time
 
 import pyatspi
 
+from atspitree import poll, walk
+
 DEADLINE = 30.0  # seconds for the app to appear and for each expectation
 
 
 def wait_for(what, probe, timeout=DEADLINE):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            value = probe()
-        except Exception:  # the tree may be changing under us
-            value = None
-        if value:
-            return value
-        time.sleep(0.1)
-    print(f"FAIL: {what}")
-    sys.exit(1)
+    value = poll(probe, timeout, interval=0.1)
+    if not value:
+        print(f"FAIL: {what}")
+        sys.exit(1)
+    return value
 
 
 def find_app():
@@ -33,13 +29,6 @@ def find_app():
         if app is not None and app.name in ("orvanel", "Orvanel"):
             return app
     return None
-
-
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
 
 
 def buttons(app):
@@ -61,6 +50,11 @@ def showing(app, name):
 
 def main():
     app = wait_for("the app appears on the accessibility bus", find_app)
+    # A screen reader names the window when the app starts and follows it only while active.
+    window = wait_for("the app's window", lambda: app[0])
+    assert (window.getRoleName(), window.name) == ("frame", "Orvanel"), (window.getRoleName(), window.name)
+    wait_for("the window is the active one", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+    print("window:", window.getRoleName(), window.name, "(active)")
     home = ["Picture Communication", "Xylophone", "Settings", "About Us"]
     found = wait_for("the home menu's buttons are named", lambda: all(n in buttons(app) for n in home) and buttons(app))
     print("home menu buttons:", sorted(found))

@@ -1,4 +1,5 @@
 #include "accessibility.h"
+#include "alertdialog.h"
 #include "harness.h"
 #include "homescreen.h"
 #include "scanbutton.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 
 using namespace orvanel;
 using namespace orvanel::test;
@@ -22,9 +24,22 @@ private slots:
     void categoryCardsAndArrowsAreNamed();
     void xylophoneAndAboutPage();
     void symbolCardsSayTheirWords();
+    void windowIsANamedActiveFrame();
+    void shownScreenTakesTheFocusFromTheScreenItCoversOrReplaces();
 };
 
 static QAccessibleInterface *iface(QWidget *w) { return QAccessible::queryAccessibleInterface(w); }
+
+// Every widget of the window that assistive technology is told has the focus.
+static QList<QWidget *> focusedForAssistiveTechnology(QWidget *window)
+{
+    QList<QWidget *> focused;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (QAccessibleInterface *a = iface(w); a && a->state().focused)
+            focused.append(w);
+    }
+    return focused;
+}
 
 void TestAccessibility::homeMenuIsNamedAndLitStateFollowsScan()
 {
@@ -155,6 +170,64 @@ void TestAccessibility::symbolCardsSayTheirWords()
     iface(items[1])->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     h.speech.answerAll();
     QVERIFY(h.speech.calls.contains(QStringLiteral("speak I want, milk")));
+}
+
+void TestAccessibility::windowIsANamedActiveFrame()
+{
+    Harness h;
+    h.start();
+    QAccessibleInterface *window = iface(h.app.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Orvanel"));
+    QVERIFY(h.app->windowTitle().isEmpty()); // the title bar text is not changed
+    // A screen reader follows only the active window; the app asks to be it when shown.
+    QVERIFY(QTest::qWaitForWindowActive(h.app.get()));
+    QVERIFY(window->state().active);
+    // A dialog is drawn inside the window: closing it leaves the window the active one.
+    h.navigator().showAlert(h.top(), QStringLiteral("Language Not Supported"), QStringLiteral("-"), QStringLiteral("OK"))
+        ->closeDialog();
+    Harness::settle();
+    QVERIFY(h.app->isActiveWindow());
+}
+
+void TestAccessibility::shownScreenTakesTheFocusFromTheScreenItCoversOrReplaces()
+{
+    Harness h;
+    h.start();
+    Screen *home = h.top();
+    QCOMPARE(iface(home)->role(), QAccessible::Pane);
+    QCOMPARE(iface(home)->text(QAccessible::Name), QStringLiteral("Orvanel"));
+    h.advance(2s);
+    QWidget *homeLit = home->scanWidgets().at(0);
+    QCOMPARE(focusedForAssistiveTechnology(h.app.get()), QList<QWidget *>{homeLit});
+    QVERIFY(iface(homeLit)->state().focusable);
+
+    // Covered: the new screen takes the focus at once (a screen reader says its title) and the
+    // covered one's control loses it.
+    Screen *settings = h.navigator().pushNamed(QStringLiteral("settings_screen"));
+    QCOMPARE(focusedForAssistiveTechnology(h.app.get()), QList<QWidget *>{settings});
+    QVERIFY(!accessibility::isLit(homeLit));
+    QVERIFY(iface(settings)->state().focusable);
+    h.advance(2s); // home keeps scanning underneath, unseen
+    QWidget *settingsLit = settings->scanWidgets().at(0);
+    QCOMPARE(focusedForAssistiveTechnology(h.app.get()), QList<QWidget *>{settingsLit});
+    for (QWidget *item : home->scanWidgets())
+        QVERIFY(!accessibility::isLit(item));
+
+    // Popped: the uncovered screen takes the focus, the popped one's control is neither lit nor
+    // focused (before it is even deleted).
+    h.navigator().pop(settings);
+    QVERIFY(!accessibility::isLit(settingsLit) && !accessibility::hasFocus(settingsLit));
+    QCOMPARE(focusedForAssistiveTechnology(h.app.get()), QList<QWidget *>{home});
+    // Its lit control is reported selected at once and takes the focus at the next step.
+    QVERIFY(accessibility::isLit(home->scanWidgets().at(home->litScanPosition())));
+    h.advance(2s);
+    QCOMPARE(focusedForAssistiveTechnology(h.app.get()),
+             QList<QWidget *>{home->scanWidgets().at(home->litScanPosition())});
+
+    // Switch keys still reach the window: no control took the keyboard focus.
+    QWidget *keyboardFocus = QApplication::focusWidget();
+    QVERIFY(!keyboardFocus || !home->scanWidgets().contains(keyboardFocus));
 }
 
 ORVANEL_TEST_MAIN(TestAccessibility)
