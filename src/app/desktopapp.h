@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appcontext.h"
+#include "bundledfonts.h"
 #include "desktopservices.h"
 #include "fileassetbundle.h"
 #include "preferences.h"
@@ -33,6 +34,7 @@ public:
 private:
     QtClock _clock;
     FileAssetBundle _assets;
+    BundledFonts _fonts; // before the first widget
     // Built now, so the engine's slow start runs in the background while the user finds a symbol.
     QtTextToSpeechFactory _speech;
     SoundEffectOutput _audio;
