@@ -1,5 +1,6 @@
 #include "fileassetbundle.h"
 #include "manualclock.h"
+#include "platformfixtures.h"
 #include "recordingconsole.h"
 #include "soundeffectoutput.h"
 #include "testmain.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <csignal>
 #include <memory>
 
 using namespace orvanel;
@@ -145,7 +145,7 @@ void TestSoundEffectOutput::initTestCase()
 void TestSoundEffectOutput::cleanupTestCase()
 {
     if (_pulsePid > 0)
-        ::kill(pid_t(_pulsePid), SIGTERM);
+        test::stopProcess(_pulsePid);
 }
 
 void TestSoundEffectOutput::realNotesPlayOverlappingAndAreReleasedAfterTheirEnd()

@@ -1,5 +1,7 @@
 #include "platformfixtures.h"
 
+#include <windows.h>
+
 namespace orvanel::test {
 
 QString whyNoSymbolicLinks()
@@ -17,6 +19,14 @@ QString whyNoFifos()
 bool makeFifo(const QString &)
 {
     return false;
+}
+
+void stopProcess(qint64 pid)
+{
+    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        ::TerminateProcess(process, 1);
+        ::CloseHandle(process);
+    }
 }
 
 } // namespace orvanel::test
