@@ -2,7 +2,7 @@
 # Builds Qt for 64-bit Windows (qtbase, qtshadertools, qtmultimedia) with Debian's mingw-w64, from
 # Debian's own source packages, once: the result is cached outside the source tree, keyed by the Qt
 # version and the hash of this script, its patches and the toolchain file, so a changed recipe
-# builds again and an unchanged one is reused.
+# builds again and an unchanged one is reused. An interrupted build goes on where it stopped.
 #
 #   build-qt.sh            builds what is missing, then prints the Qt prefix on its last line
 #   build-qt.sh --prefix   only prints where the prefix is (or would be)
@@ -44,9 +44,9 @@ fi
 
 jobs="${ORVANEL_QT_JOBS:-2}"
 log="$work/build.log"
-rm -rf "$work"
-mkdir -p "$work"
-: > "$log"
+stages="$work/stages"
+mkdir -p "$stages"
+[ -n "$(ls -A "$stages")" ] && echo "Qt for Windows: resuming an interrupted build in $work"
 # This Qt is built once and cached: a compiler launcher would only fill the shared cache.
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 
@@ -60,7 +60,13 @@ run() {
   fi
 }
 
+# Each stage runs once; the compiling stages pick up where they stopped.
+done_() { [ -f "$stages/$1" ]; }
+mark() { touch "$stages/$1"; }
+
+src="$work/src"
 # --- sources, through a private apt state (deb-src twins of the machine's own deb entries) --------
+if ! done_ sources; then
 step "Fetching Debian's Qt $QT_VERSION source packages (log: $log)"
 apt_dir="$cache/apt"
 mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/downloads"
@@ -79,7 +85,7 @@ run apt-get "${apt_opts[@]}" update -qq
 # The tarballs stay in downloads/ between recipes: apt-get skips files it already has.
 (cd "$cache/downloads" && run apt-get "${apt_opts[@]}" source --download-only -qq qt6-base qt6-shadertools qt6-multimedia)
 
-src="$work/src"
+rm -rf "$src"
 mkdir -p "$src"
 for pkg in qt6-base qt6-shadertools qt6-multimedia; do
   dsc="$(ls "$cache/downloads/${pkg}_${QT_VERSION}"*.dsc | sort -V | tail -n 1)"
@@ -88,11 +94,18 @@ done
 for p in "$patches"/qtmultimedia-*.patch; do
   run patch -d "$src/qt6-multimedia" -p1 --forward -i "$p"
 done
+mark sources
+fi
 
 host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
+# The Qt build keeps the toolchain's path: a copy beside it outlives the checkout it came from.
+cp "$toolchain" "$work/toolchain.cmake"
+toolchain="$work/toolchain.cmake"
 
 # --- qtbase -----------------------------------------------------------------------------------------
+if ! done_ qtbase-configured; then
 step "qtbase: configure"
+rm -rf "$work/build/qtbase"
 mkdir -p "$work/build/qtbase"
 (cd "$work/build/qtbase" && run "$src/qt6-base/configure" -prefix "$prefix" \
   -release -shared -xplatform win32-g++ -qt-host-path /usr \
@@ -101,19 +114,30 @@ mkdir -p "$work/build/qtbase"
   -no-feature-sql -no-feature-xml -no-feature-printsupport -no-feature-tabletevent -no-feature-vulkan \
   -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
   -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir")
+mark qtbase-configured
+fi
+if ! done_ qtbase-installed; then
 step "qtbase: build ($jobs jobs; the long part)"
 run cmake --build "$work/build/qtbase" --parallel "$jobs"
 run cmake --install "$work/build/qtbase"
+mark qtbase-installed
+fi
 
 # --- modules, configured against the new prefix ---------------------------------------------------
 module() {
   local name="$1"; shift
+  done_ "$name-installed" && return
   step "$name: configure, build, install"
-  run cmake -S "$src/$name" -B "$work/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" "$@"
+  if ! done_ "$name-configured"; then
+    rm -rf "$work/build/$name"
+    run cmake -S "$src/$name" -B "$work/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" "$@"
+    mark "$name-configured"
+  fi
   run cmake --build "$work/build/$name" --parallel "$jobs"
   run cmake --install "$work/build/$name"
+  mark "$name-installed"
 }
 module qt6-shadertools
 # No FFmpeg for Windows here: the Windows Media Foundation backend plays the sound effects.
@@ -126,7 +150,7 @@ fi
 
 touch "$prefix/.complete"
 # Build trees (~2 GB) and sources are no longer needed; neither are older recipes' results.
-rm -rf "$work/build" "$src"
+rm -rf "$work/build" "$src" "$stages"
 for old in "$cache"/qt-*-mingw64-*; do
   [ "$old" = "$work" ] || rm -rf "$old"
 done
