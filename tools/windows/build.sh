@@ -45,27 +45,8 @@ for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/
   cp "$qt/plugins/$plugin" "$app/$plugin"
 done
 
-# DLLs: follow objdump's import lists from the executables and plugins, and copy whatever is
-# found in Qt's bin/ or the mingw runtime (the rest belongs to Windows itself).
-gcc_dir="$(dirname "$("$triple-g++-posix" -print-libgcc-file-name)")"
-search=("$qt/bin" "$gcc_dir" "/usr/$triple/lib")
-queue=($(find "$app" -name '*.exe' -o -name '*.dll'))
-declare -A seen=()
-while [ ${#queue[@]} -gt 0 ]; do
-  file="${queue[0]}"; queue=("${queue[@]:1}")
-  for dll in $("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
-    key="${dll,,}"
-    [ -n "${seen[$key]:-}" ] && continue
-    seen[$key]=1
-    for dir in "${search[@]}"; do
-      if [ -f "$dir/$dll" ]; then
-        cp "$dir/$dll" "$app/"
-        queue+=("$app/$dll")
-        break
-      fi
-    done
-  done
-done
+# The DLLs they import, from Qt's bin/ and the mingw-w64 runtime.
+bash "$here/collect-dlls.sh" "$app" "$qt/bin"
 find "$app" \( -name '*.exe' -o -name '*.dll' \) -exec "$triple-strip" --strip-unneeded {} +
 
 # The asset bundle beside the executable, under the same paths as on Linux.

@@ -117,11 +117,10 @@ cpu=$(echo "scale=1; ($t1 - $t0) * 100 / $(getconf CLK_TCK) / $idle" | bc)
 echo "idle CPU on the home menu over ${idle} s: ${cpu}% of one core"
 check "idle on the home menu (${cpu}% < 20%)" [ "$(echo "$cpu < 20" | bc)" = 1 ]
 
-# The xylophone: the second home button. Its frame starts on Note 1; a tap anywhere plays it.
-shot home-again
-sleep 2.2
-shot home-second
-read -r x y <<< "$(centre_of home-second)"
+# The xylophone: the second home button, where the highlight was in the second shot. Its frame
+# starts on Note 1; a tap anywhere plays it.
+shot home-idle
+read -r x y <<< "$(centre_of home-2)"
 click "$x" "$y"
 sleep 2
 shot xylophone
@@ -141,12 +140,19 @@ fi
 xdotool key Escape; sleep 1
 
 # The about page, for the record.
-click 1200 770
-sleep 2
+# "About Us" sits in the bottom bar, 28 px above the window's bottom edge.
+if read -r wx wy ww wh < <(xdotool search --onlyvisible --classname orvanel.exe getwindowgeometry --shell 2> /dev/null |
+                            awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'); then
+  click $((wx + ww / 2)) $((wy + wh - 28))
+  sleep 2
+fi
 shot about
 
 # --- close and uninstall ------------------------------------------------------------------------------
-kill "$app_pid" 2> /dev/null
+# Closed as a user closes it (taskkill without /f asks the window to close).
+"$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
+for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
+check "the app closed when asked" bash -c "! kill -0 $app_pid 2> /dev/null"
 "$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
 "$WINESERVER" -w
 app_pid=""

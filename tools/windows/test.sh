@@ -21,7 +21,8 @@ wine_prefix "$build/wineprefix"
 # Each test finds the Qt and mingw DLLs through WINEPATH; Wine maps / to Z:, so the tests' Linux
 # paths (the source tree's data/) resolve as they are. A private PulseAudio lets the sound tests
 # really play.
-export WINEPATH="$(winepath_of() { "$WINE" winepath -w "$1" 2> /dev/null; }; echo "$(winepath_of "$qt/bin");$(winepath_of "$gcc_dir");$(winepath_of /usr/x86_64-w64-mingw32/lib)")"
+windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$gcc_dir");$(windows_path /usr/x86_64-w64-mingw32/lib)"
 private_pulseaudio "$build/pulse" || echo "no private PulseAudio: sound tests run without one"
 trap '[ -n "${PULSE_PID:-}" ] && kill "$PULSE_PID" 2> /dev/null; "$WINESERVER" -k 2> /dev/null || true' EXIT
 status=0
