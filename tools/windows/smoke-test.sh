@@ -56,12 +56,15 @@ check "Apps & features entry" "$WINE" reg query "$uninstall_key" /v UninstallStr
 
 # --- the app --------------------------------------------------------------------------------------------
 shot() { import -window root "$work/shots/$1.png"; }
-# The bounding box ("W H X Y") of the scan highlight's red (0xF44336) in a screenshot.
-red_box() {
-  convert "$work/shots/$1.png" -fuzz 10% -fill black +opaque "#F44336" -fill white -opaque "#F44336" \
+# The bounding box ("W H X Y") of one colour in a screenshot: the scan highlight's red
+# (0xF44336), or the home buttons' own colours.
+red=F44336 yellow=FFFF8D blue=448AFF green=69F0AE
+box() {
+  convert "$work/shots/$1.png" -fuzz 3% -fill black +opaque "#$2" -fill white -opaque "#$2" \
     -trim -format '%w %h %X %Y' info: 2> /dev/null | tr -d '+'
 }
-centre_of() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; echo "$((x + w / 2)) $((y + h / 2))"; }
+red_box() { box "$1" "$red"; }
+centre_of() { local w h x y; read -r w h x y <<< "$(box "$1" "${2:-$red}")"; echo "$((x + w / 2)) $((y + h / 2))"; }
 big_box() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; [ "${w:-0}" -gt 100 ] && [ "${h:-0}" -gt 30 ]; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 console_has() { grep -q -- "$1" "$work/console.txt"; }
@@ -88,8 +91,8 @@ check "home menu drawn with its scan highlight" big_box home-1
 check "scan highlight moved after 2 s" [ "$(red_box home-1)" != "$(red_box home-2)" ]
 cp "$work/shots/home-1.png" "$work/shots/home.png"
 
-# The highlight started on "Picture Communication": click it directly.
-read -r x y <<< "$(centre_of home-1)"
+# "Picture Communication" (light yellow), clicked directly.
+read -r x y <<< "$(centre_of home-1 "$yellow")"
 click "$x" "$y"
 sleep 3
 shot category-board
@@ -117,10 +120,9 @@ cpu=$(echo "scale=1; ($t1 - $t0) * 100 / $(getconf CLK_TCK) / $idle" | bc)
 echo "idle CPU on the home menu over ${idle} s: ${cpu}% of one core"
 check "idle on the home menu (${cpu}% < 20%)" [ "$(echo "$cpu < 20" | bc)" = 1 ]
 
-# The xylophone: the second home button, where the highlight was in the second shot. Its frame
-# starts on Note 1; a tap anywhere plays it.
+# The xylophone (blue). Its frame starts on Note 1; a tap anywhere plays the framed bar.
 shot home-idle
-read -r x y <<< "$(centre_of home-2)"
+read -r x y <<< "$(centre_of home-idle "$blue")"
 click "$x" "$y"
 sleep 2
 shot xylophone
@@ -140,12 +142,11 @@ fi
 xdotool key Escape; sleep 1
 
 # The about page, for the record.
-# "About Us" sits in the bottom bar, 28 px above the window's bottom edge.
-if read -r wx wy ww wh < <(xdotool search --onlyvisible --classname orvanel.exe getwindowgeometry --shell 2> /dev/null |
-                            awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'); then
-  click $((wx + ww / 2)) $((wy + wh - 28))
-  sleep 2
-fi
+# "About Us", the lowest of the green buttons (Settings is the other).
+shot home-end
+read -r w h x y <<< "$(box home-end "$green")"
+click $((x + w / 2)) $((y + h - 12))
+sleep 2
 shot about
 
 # --- close and uninstall ------------------------------------------------------------------------------
