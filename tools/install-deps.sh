@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Orvanel needs.
 # Idempotent: asks apt only for what is missing, and refreshes the package lists only then.
+# Given package names, installs those instead (the Windows tools' own step uses this).
 set -euo pipefail
 
 packages=(
@@ -23,6 +24,7 @@ packages=(
   # profiling what make bench measures (callgrind, massif)
   valgrind
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,7 @@
 # Installs what building, packaging and testing the Windows version needs on Debian 12:
 # the mingw-w64 cross compiler, Wine to run the result, NSIS for the installer, the host
 # shader tools that Qt Multimedia's build calls, and what the headless test run uses.
-# Idempotent: asks apt only for what is missing, and waits for another apt run to finish.
+# Idempotent: asks apt only for what is missing.
 set -euo pipefail
 
 packages=(
@@ -14,23 +14,7 @@ packages=(
   # packaging
   nsis zip
   # running it: Wine in a virtual display, sound on a private PulseAudio
-  wine64 xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils sox
+  wine64 xvfb xauth xdotool imagemagick bc pulseaudio pulseaudio-utils sox
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq -o DPkg::Lock::Timeout=900
-$SUDO apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
+exec bash "$(dirname "${BASH_SOURCE[0]}")/../install-deps.sh" "${packages[@]}"

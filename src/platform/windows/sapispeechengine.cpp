@@ -34,7 +34,8 @@ SapiSpeechEngine::SapiSpeechEngine()
     // Apartment-threaded, as SAPI's voices expect; a thread already set up otherwise still works.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     _comReady = SUCCEEDED(com);
-    _created = ::CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice, reinterpret_cast<void **>(&_voice));
+    _created = ::CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
+                                  reinterpret_cast<void **>(&_voice));
     if (FAILED(_created)) {
         _voice = nullptr;
         return;
@@ -56,13 +57,14 @@ SapiSpeechEngine::~SapiSpeechEngine()
 void SapiSpeechEngine::_listVoices(const wchar_t *categoryId)
 {
     ISpObjectTokenCategory *category = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_SpObjectTokenCategory, nullptr, CLSCTX_ALL, IID_ISpObjectTokenCategory,
-                                  reinterpret_cast<void **>(&category))))
+    if (FAILED(::CoCreateInstance(CLSID_SpObjectTokenCategory, nullptr, CLSCTX_ALL,
+                                  IID_ISpObjectTokenCategory, reinterpret_cast<void **>(&category))))
         return;
     IEnumSpObjectTokens *tokens = nullptr;
     // A category this Windows does not have (no OneCore before Windows 10, none under Wine) just
     // adds no voices.
-    if (SUCCEEDED(category->SetId(categoryId, FALSE)) && SUCCEEDED(category->EnumTokens(nullptr, nullptr, &tokens))) {
+    if (SUCCEEDED(category->SetId(categoryId, FALSE)) &&
+        SUCCEEDED(category->EnumTokens(nullptr, nullptr, &tokens))) {
         for (int i = 0; i < maxVoicesPerCategory; ++i) {
             ISpObjectToken *token = nullptr;
             ULONG fetched = 0;
@@ -85,7 +87,13 @@ void SapiSpeechEngine::_listVoices(const wchar_t *categoryId)
 
 SpeechAnswer SapiSpeechEngine::_unavailable() const
 {
-    return SpeechAnswer::failure(errorText(QStringLiteral("Windows speech (SAPI) is not available"), _created));
+    return SpeechAnswer::failure(
+        errorText(QStringLiteral("Windows speech (SAPI) is not available"), _created));
+}
+
+SpeechAnswer SapiSpeechEngine::_answer(long result, const QString &what)
+{
+    return FAILED(result) ? SpeechAnswer::failure(errorText(what, result)) : SpeechAnswer{};
 }
 
 SpeechAnswer SapiSpeechEngine::setLanguage(const QString &localeTag)
@@ -97,11 +105,8 @@ SpeechAnswer SapiSpeechEngine::setLanguage(const QString &localeTag)
     const auto it = std::find_if(_voices.cbegin(), _voices.cend(), speaks);
     if (it == _voices.cend())
         return {};
-    const HRESULT result = _voice->SetVoice(it->token);
-    if (FAILED(result))
-        return SpeechAnswer::failure(
-            errorText(QStringLiteral("Windows speech could not choose a voice for %1").arg(localeTag), result));
-    return {};
+    return _answer(_voice->SetVoice(it->token),
+                   QStringLiteral("Windows speech could not choose a voice for %1").arg(localeTag));
 }
 
 SpeechAnswer SapiSpeechEngine::languages()
@@ -121,20 +126,16 @@ SpeechAnswer SapiSpeechEngine::setRate(double rate)
 {
     if (!_voice)
         return _unavailable();
-    const HRESULT result = _voice->SetRate(sapiRate(rate));
-    if (FAILED(result))
-        return SpeechAnswer::failure(errorText(QStringLiteral("Windows speech could not set the speaking rate"), result));
-    return {};
+    return _answer(_voice->SetRate(sapiRate(rate)),
+                   QStringLiteral("Windows speech could not set the speaking rate"));
 }
 
 SpeechAnswer SapiSpeechEngine::setVolume(double volume)
 {
     if (!_voice)
         return _unavailable();
-    const HRESULT result = _voice->SetVolume(sapiVolume(volume));
-    if (FAILED(result))
-        return SpeechAnswer::failure(errorText(QStringLiteral("Windows speech could not set the volume"), result));
-    return {};
+    return _answer(_voice->SetVolume(sapiVolume(volume)),
+                   QStringLiteral("Windows speech could not set the volume"));
 }
 
 SpeechAnswer SapiSpeechEngine::speak(const QString &text)
@@ -146,11 +147,8 @@ SpeechAnswer SapiSpeechEngine::speak(const QString &text)
     // Asynchronous: the call returns as soon as SAPI has the text. A new request cuts off one
     // still being spoken, as on Linux. The words are plain text, never SAPI's XML markup.
     const std::wstring words = text.toStdWString();
-    const HRESULT result =
-        _voice->Speak(words.c_str(), SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr);
-    if (FAILED(result))
-        return SpeechAnswer::failure(errorText(QStringLiteral("Windows speech could not speak"), result));
-    return {};
+    return _answer(_voice->Speak(words.c_str(), SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr),
+                   QStringLiteral("Windows speech could not speak"));
 }
 
 SpeechAnswer SapiSpeechEngine::voiceName()
@@ -198,7 +196,8 @@ QString SapiSpeechEngine::errorText(const QString &what, long result)
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(result), 0, reinterpret_cast<wchar_t *>(&message), 0, nullptr);
-    QString words = length > 0 ? QString::fromWCharArray(message, static_cast<qsizetype>(length)).trimmed() : QString();
+    QString words =
+        length > 0 ? QString::fromWCharArray(message, static_cast<qsizetype>(length)).trimmed() : QString();
     if (message)
         ::LocalFree(message);
     while (words.endsWith(u'.'))

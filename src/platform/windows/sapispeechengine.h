@@ -54,6 +54,8 @@ private:
 
     void _listVoices(const wchar_t *category);
     [[nodiscard]] SpeechAnswer _unavailable() const;
+    // Success, or the failure `what` with SAPI's result code.
+    [[nodiscard]] static SpeechAnswer _answer(long result, const QString &what);
 
     bool _comReady = false;
     ISpVoice *_voice = nullptr;

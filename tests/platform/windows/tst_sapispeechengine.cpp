@@ -47,10 +47,12 @@ void TestSapiSpeechEngine::languageTags()
 void TestSapiSpeechEngine::rateAndVolumeFollowTheAppScale()
 {
     // 0.5 is the voice's own normal pace, as on Linux; the ends are SAPI's ends.
-    const QList<std::pair<double, long>> rates{{0.5, 0}, {0.0, -10}, {1.0, 10}, {0.75, 5}, {-3.0, -10}, {7.0, 10}};
+    const QList<std::pair<double, long>> rates{{0.5, 0},  {0.0, -10},  {1.0, 10},
+                                               {0.75, 5}, {-3.0, -10}, {7.0, 10}};
     for (const auto &[rate, sapi] : rates)
         QCOMPARE(SapiSpeechEngine::sapiRate(rate), sapi);
-    const QList<std::pair<double, unsigned short>> volumes{{1.0, 100}, {0.0, 0}, {0.5, 50}, {2.0, 100}, {-1.0, 0}};
+    const QList<std::pair<double, unsigned short>> volumes{
+        {1.0, 100}, {0.0, 0}, {0.5, 50}, {2.0, 100}, {-1.0, 0}};
     for (const auto &[volume, sapi] : volumes)
         QCOMPARE(SapiSpeechEngine::sapiVolume(volume), sapi);
 }
@@ -82,14 +84,15 @@ void TestSapiSpeechEngine::everyCallAnswersWithTheMachinesSapi()
         for (const QString &t : *languages.languages)
             QVERIFY2(tag.match(t).hasMatch(), qPrintable(t));
     }
-    qInfo() << "voices' languages:" << languages.languages.value_or(QStringList{"(none)"}) << "voice:"
-            << engine.voiceName().text;
+    qInfo() << "voices' languages:" << languages.languages.value_or(QStringList{"(none)"})
+            << "voice:" << engine.voiceName().text;
 
     // A language no voice speaks is left to the caller's check of the list.
     QVERIFY(!engine.setLanguage("xx-XX").failed || !languages.failed);
     // Repeated, as the app does per request: each call answers for itself, none hangs or spins.
     for (int i = 0; i < 20; ++i) {
-        for (const SpeechAnswer &answer : {engine.setLanguage("en-US"), engine.setRate(0.5), engine.setVolume(1.0)})
+        for (const SpeechAnswer &answer :
+             {engine.setLanguage("en-US"), engine.setRate(0.5), engine.setVolume(1.0)})
             QVERIFY2(wellFormed(answer), qPrintable(answer.error));
     }
     const SpeechAnswer blank = engine.speak("  ");
