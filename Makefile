@@ -3,12 +3,17 @@ BUILD ?= build
 BUILD_TYPE ?= Debug
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-plain test-sanitized fuzz soak bench clean
+.PHONY: deps deps-run configure build release run deb test test-plain test-sanitized test-deb fuzz soak bench clean
 FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 10
 
+# Every package: running, building, tests.
 deps:
 	@bash tools/install-deps.sh
+
+# Only what running and building the app need.
+deps-run:
+	@bash tools/install-deps.sh run build
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) > /dev/null
@@ -16,14 +21,32 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
-run: build
+# The optimised build without the test suite, in its own folder: what `make run`, `make deb` and
+# `make bench` use.
+release: deps-run
+	@cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANEL_BUILD_TESTS=OFF > /dev/null
+	@cmake --build $(BUILD)-release
+
+run: release
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
 	  echo "Orvanel needs a graphical display, and none was found (DISPLAY is not set)."; \
 	  echo "Run it from a desktop session, or on a virtual display:"; \
 	  echo "  xvfb-run -a -s '-screen 0 1280x800x24' make run"; \
 	  exit 1; \
 	fi
-	@$(BUILD)/bin/orvanel
+	@$(BUILD)-release/bin/orvanel
+
+# The Debian package orvanel_VERSION_ARCH.deb, made by CPack from the install rules, copied here.
+deb: release
+	@rm -f $(BUILD)-release/package/orvanel_*.deb
+	@cmake --build $(BUILD)-release --target package > $(BUILD)-release/package.log 2>&1 || { cat $(BUILD)-release/package.log; exit 1; }
+	@cp $(BUILD)-release/package/orvanel_*.deb .
+	@ls $(BUILD)-release/package/ | grep '\.deb$$'
+
+# Installs the package with apt, starts the installed app on a virtual display, removes it.
+# Needs root (or sudo); screenshots go to $(BUILD)-release/package/test/.
+test-deb: deps deb
+	@bash tests/install/package.sh $(BUILD)-release/package/orvanel_*.deb $(BUILD)-release/package/test
 
 # The whole suite, then again built with AddressSanitizer + UndefinedBehaviorSanitizer.
 test: test-plain test-sanitized
@@ -54,13 +77,13 @@ soak: build
 
 # Start-up, boards, speech, idle CPU and memory of a Release build, on the offscreen platform:
 # one table, also written to bench/results/latest.json. BENCH_IDLE_SECONDS=10 for a quick run.
-bench: deps
-	@cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANEL_BUILD_TESTS=OFF > /dev/null
-	@cmake --build $(BUILD)-release --target orvanel orvanel_bench
+bench: deps release
+	@cmake --build $(BUILD)-release --target orvanel_bench
 	@QT_QPA_PLATFORM=offscreen $(BUILD)-release/bin/orvanel_bench --json bench/results/latest.json
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release
+	@rm -f orvanel_*.deb
 
 # Windows, cross-built on Debian and checked under Wine (README, "Windows"). The first run builds
 # Qt for Windows once into ~/.cache/orvanel (about half an hour on two idle cores).

@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Orvanel needs.
+# Installs the Debian packages Orvanel needs, in three groups:
+#   install-deps.sh run build    what `make run` needs: running the app, and building it
+#   install-deps.sh              everything, tests included (what `make test` needs)
+# Groups: run (the app at run time), build (compiling and packaging), test (tests, fuzzing,
+# screenshots, profiling, package checks).
 # Idempotent: asks apt only for what is missing, and refreshes the package lists only then.
-# Given package names, installs those instead (the Windows tools' own step uses this).
 set -euo pipefail
 
-packages=(
-  # build
-  g++ cmake ninja-build make pkg-config
-  # fuzzing (make fuzz)
-  clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-declarative-dev qt6-speech-dev qt6-multimedia-dev qt6-svg-dev
-  libqt6svg6 qt6-image-formats-plugins
-  # speech and sound at run time
-  qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libspeechd-dev
+run=(
+  # Qt's run-time pieces that no library link pulls in: the speech-dispatcher plugin, image formats
+  qt6-speech-speechd-plugin libqt6svg6 qt6-image-formats-plugins
+  # speech: the daemon and its voice
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  # sound: Qt Multimedia plays through GStreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # fonts: Latin and Tamil
   fonts-dejavu-core fonts-lohit-taml
+)
+
+build=(
+  g++ cmake ninja-build make pkg-config
+  qt6-base-dev qt6-declarative-dev qt6-speech-dev qt6-multimedia-dev qt6-svg-dev libspeechd-dev
+  # the Debian package (make deb): hardening flags, dpkg-shlibdeps, and CPack's look at each file
+  dpkg-dev file
+)
+
+test=(
+  # fuzzing (make fuzz)
+  clang-14 libclang-rt-14-dev
   # headless tests and screenshots
   xvfb xauth xdotool imagemagick bc sox pulseaudio pulseaudio-utils
   # reading the app through the accessibility bus (AT-SPI)
@@ -23,8 +35,21 @@ packages=(
   # the asset bundle check (tools/verify-bundle.py) also runs on python3
   # profiling what make bench measures (callgrind, massif)
   valgrind
+  # checking the Debian package (make test-deb)
+  lintian desktop-file-utils appstream
 )
-[ $# -gt 0 ] && packages=("$@")
+
+groups=("$@")
+if [ ${#groups[@]} -eq 0 ]; then groups=(run build test); fi
+packages=()
+for group in "${groups[@]}"; do
+  case "$group" in
+    run) packages+=("${run[@]}") ;;
+    build) packages+=("${build[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (run, build or test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,6 +65,8 @@ fi
 echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# env: sudo would drop the variable. The lock time-out waits for another apt run (an automatic
+# update, say) instead of failing at once.
+apt=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,7 +2,8 @@
 # Installs what building, packaging and testing the Windows version needs on Debian 12:
 # the mingw-w64 cross compiler, Wine to run the result, NSIS for the installer, the host
 # shader tools that Qt Multimedia's build calls, and what the headless test run uses.
-# Idempotent: asks apt only for what is missing.
+# Idempotent: asks apt only for what is missing. Kept apart from tools/install-deps.sh: none of
+# this is needed to build, run or test the Linux app.
 set -euo pipefail
 
 packages=(
@@ -17,4 +18,17 @@ packages=(
   wine64 xvfb xauth xdotool imagemagick bc pulseaudio pulseaudio-utils sox
 )
 
-exec bash "$(dirname "${BASH_SOURCE[0]}")/../install-deps.sh" "${packages[@]}"
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+apt=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
