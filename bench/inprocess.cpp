@@ -7,12 +7,13 @@
 #include "fakespeech.h"
 #include "fakeurlopener.h"
 #include "fileassetbundle.h"
+#include "hostedtexttospeechfactory.h"
 #include "manualclock.h"
 #include "navigator.h"
 #include "picturecache.h"
 #include "preferences.h"
 #include "probes.h"
-#include "qttexttospeechfactory.h"
+#include "processspeechhostlauncher.h"
 #include "quilletapp.h"
 #include "recordingconsole.h"
 #include "report.h"
@@ -300,7 +301,8 @@ void measureBoardsAndSpeech(Report &report, int runs)
         const int engineRuns = std::min(runs, 5);
         for (int i = 0; i < engineRuns; ++i) {
             const qint64 start = monotonicNs();
-            auto engine = std::make_unique<QtTextToSpeechFactory>();
+            auto engine = std::make_unique<HostedTextToSpeechFactory>(
+                rig.clock, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{});
             rig.speech.target = engine.get();
             CategorySpecific *board = nullptr;
             withEngine.push_back(timed(1, [&] { board = rig.openBoard(food); }).front());

@@ -129,6 +129,8 @@ void measureMemory(Report &report, int runs, qint64 daemonPid)
                     QStringLiteral("app RSS at the same point (every library page whole)"), QStringLiteral("MB"), {}, std::nullopt, {}};
     Figure daemon{QStringLiteral("memory.daemonPss"), QStringLiteral("memory"),
                   QStringLiteral("speech daemon PSS (with its voice module)"), QStringLiteral("MB"), {}, std::nullopt, {}};
+    Figure host{QStringLiteral("memory.hostPss"), QStringLiteral("memory"),
+                QStringLiteral("speech host PSS (orvanel-speech, its engine)"), QStringLiteral("MB"), {}, std::nullopt, {}};
     Figure growth{QStringLiteral("memory.turnGrowth"), QStringLiteral("memory"),
                   QStringLiteral("PSS growth over ten page turns"), QStringLiteral("MB"), {}, 1.0, {}};
     Figure firstRound{QStringLiteral("memory.firstRoundGrowth"), QStringLiteral("memory"),
@@ -149,6 +151,8 @@ void measureMemory(Report &report, int runs, qint64 daemonPid)
             resident.runs.push_back(mb(*v));
         if (const auto v = out.value(QStringLiteral("daemon_pss_kb")))
             daemon.runs.push_back(mb(*v));
+        if (const auto v = out.value(QStringLiteral("host_pss_kb")))
+            host.runs.push_back(mb(*v));
         const auto open = out.value(QStringLiteral("board_open_pss_kb"));
         const auto before = out.value(QStringLiteral("turns_before_pss_kb"));
         const auto after = out.value(QStringLiteral("turns_after_pss_kb"));
@@ -169,8 +173,21 @@ void measureMemory(Report &report, int runs, qint64 daemonPid)
     report.add(privateMemory);
     report.add(resident);
     report.add(daemon);
+    report.add(host);
     report.add(growth);
     report.add(firstRound);
+}
+
+void measureSpeech(Report &report)
+{
+    Figure first{QStringLiteral("speech.firstAudio"), QStringLiteral("speech"),
+                 QStringLiteral("tap on a symbol to first audio, engine warm"), QStringLiteral("ms"), {}, 100.0, {}};
+    const ChildOutput out = Child({QStringLiteral("--speech-child")}).finish(300000);
+    for (const QStringList &l : out.all(QStringLiteral("first_audio_ms")))
+        first.runs.push_back(l.value(1).toDouble());
+    first.note = QStringLiteral("real app, real speech host and speech-dispatcher writing to a file; a direct click on "
+                                "a symbol card");
+    report.add(first);
 }
 
 void measureIdle(Report &report)
@@ -261,6 +278,8 @@ int main(int argc, char *argv[])
         return runMemoryChild(argc, argv);
     if (mode == QLatin1String("--inprocess-child"))
         return runInProcessChild(argc, argv);
+    if (mode == QLatin1String("--speech-child"))
+        return runSpeechChild(argc, argv);
 
     QString jsonPath;
     QStringList only;
@@ -272,7 +291,7 @@ int main(int argc, char *argv[])
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else {
             std::fprintf(stderr,
-                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,memory,idle]\n"
+                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,speech,memory,idle]\n"
                          "environment: BENCH_RUNS (default 11), BENCH_MEMORY_RUNS (3), BENCH_IDLE_SECONDS (60),\n"
                          "BENCH_IDLE_WINDOWS (6)\n");
             return 2;
@@ -310,6 +329,10 @@ int main(int argc, char *argv[])
         if (!inProcess.isEmpty()) {
             status(qPrintable(inProcess.join(QStringLiteral(", ")) + QStringLiteral(" and speech")));
             measureInProcess(report, inProcess);
+        }
+        if (wanted("speech")) {
+            status("speech, tap to first audio");
+            measureSpeech(report);
         }
         if (wanted("memory")) {
             status("memory");

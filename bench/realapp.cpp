@@ -11,7 +11,9 @@
 #include "scanbutton.h"
 #include "screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace orvanel::bench {
 
@@ -131,6 +135,36 @@ QString firstCategory(DesktopApp &app)
     return categories.isEmpty() ? QString() : categories.first().name;
 }
 
+// The speech host the app started (its only child process).
+qint64 speechHostPid()
+{
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (children.open(QIODevice::ReadOnly)) {
+            if (const qint64 pid = children.readAll().trimmed().split(' ').value(0).toLongLong(); pid > 0)
+                return pid;
+        }
+    }
+    return 0;
+}
+
+// Size and time of last change of a file, to see the first bytes written after a moment: the
+// speech service appends, or starts the file afresh when it reopens its output.
+struct FileMark
+{
+    qint64 size = -1;
+    qint64 changedNs = 0;
+    static FileMark of(const QByteArray &path)
+    {
+        struct stat info {};
+        if (::stat(path.constData(), &info) != 0)
+            return {};
+        return {static_cast<qint64>(info.st_size),
+                static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+    bool operator==(const FileMark &) const = default;
+};
+
 // One page turn as a user makes it: the forward arrow, then the frame it draws.
 void turnPage(CategorySpecific *board)
 {
@@ -224,6 +258,8 @@ int runMemoryChild(int argc, char **argv)
         putKb("visited_qt_unshared_pss_kb", pssWithQtUnsharedKb());
         if (const qint64 daemon = qEnvironmentVariable("BENCH_SPEECHD_PID").toLongLong(); daemon > 0)
             putKb("daemon_pss_kb", familyPssKb(daemon));
+        if (const qint64 host = speechHostPid(); host > 0)
+            putKb("host_pss_kb", smapsRollupKb(host, "Pss"));
 
         // Page turns on the default board (4 per page): once round every page, then ten more.
         CategorySpecific *board = openBoard(app, QStringLiteral("Food"));
@@ -241,6 +277,58 @@ int runMemoryChild(int argc, char **argv)
         std::printf("pages %lld\n", static_cast<long long>(pages));
         std::fflush(stdout);
         // The engine is up; a normal exit is quick.
+        return 0;
+    });
+}
+
+int runSpeechChild(int argc, char **argv)
+{
+    const QByteArray audio = qgetenv("BENCH_SPEECH_AUDIO");
+    const int runs = static_cast<int>(envNumber("BENCH_RUNS", 11));
+    return runAsTheExecutable(argc, argv, [&](DesktopApp &app) {
+        if (audio.isEmpty() || !waitForSpeechEngine(app)) {
+            std::printf("note no speech engine with a file sink\n");
+            return 1;
+        }
+        CategorySpecific *board = openBoard(app, firstCategory(app));
+        if (!runUntil([board] { return board->symbolCount() > 0; }, 10000))
+            return 1;
+        runFor(500);
+        auto *card = board->findChild<QAbstractButton *>(QStringLiteral("symbolCard0"));
+        // Until the file has not changed for half a second: the words are out.
+        const auto quiet = [&audio] {
+            FileMark last = FileMark::of(audio);
+            qint64 since = monotonicNs();
+            runUntil([&] {
+                const FileMark now = FileMark::of(audio);
+                if (!(now == last)) {
+                    last = now;
+                    since = monotonicNs();
+                }
+                return msSince(since) > 500;
+            }, 30000);
+        };
+        // The first request also sets the language and lets the engine list its voices: until its
+        // words are out.
+        const FileMark cold = FileMark::of(audio);
+        card->click();
+        runUntil([&] { return !(FileMark::of(audio) == cold); }, 60000);
+        quiet();
+        for (int i = 0; i < runs; ++i) {
+            const FileMark before = FileMark::of(audio);
+            const qint64 tap = monotonicNs();
+            card->click();
+            // Polled every millisecond, so the figure is the engine's, not the polling's.
+            while (FileMark::of(audio) == before && msSince(tap) < 10000)
+                runFor(1);
+            if (FileMark::of(audio) == before) {
+                std::printf("note no audio within 10 s\n");
+                continue;
+            }
+            std::printf("first_audio_ms %.3f\n", msSince(tap));
+            std::fflush(stdout);
+            quiet();
+        }
         return 0;
     });
 }

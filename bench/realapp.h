@@ -17,4 +17,8 @@ int runIdleChild(int argc, char **argv);
 // Visits every screen, then turns pages of a symbol board; prints the PSS at each point.
 int runMemoryChild(int argc, char **argv);
 
+// Taps a symbol of a board with the real engine warm, BENCH_RUNS times, and prints how long after
+// each tap the first audio bytes reach BENCH_SPEECH_AUDIO (the speech service's file sink).
+int runSpeechChild(int argc, char **argv);
+
 } // namespace orvanel::bench

@@ -86,6 +86,7 @@ bool SpeechDaemon::start(QString *why)
     if (pid.open(QIODevice::ReadOnly))
         _pid = pid.readAll().trimmed().toLongLong();
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + socket.toUtf8());
+    qputenv("BENCH_SPEECH_AUDIO", _dir.filePath(QStringLiteral("tts.raw")).toUtf8());
     return true;
 }
 

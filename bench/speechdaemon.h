@@ -7,7 +7,8 @@ namespace orvanel::bench {
 
 // A speech-dispatcher of the bench's own, on a private socket, with its audio written to a file:
 // the app's real engine then starts the same way on every machine, needs no audio server, and
-// never touches a session's own daemon. SPEECHD_ADDRESS points this process and its children at it.
+// never touches a session's own daemon. SPEECHD_ADDRESS points this process and its children at it,
+// BENCH_SPEECH_AUDIO at its audio file.
 class SpeechDaemon
 {
 public:

@@ -6,7 +6,7 @@
 #include "fileassetbundle.h"
 #include "preferences.h"
 #include "qtclock.h"
-#include "qttexttospeechfactory.h"
+#include "hostedtexttospeechfactory.h"
 #include "quilletapp.h"
 #include "soundeffectoutput.h"
 
@@ -29,14 +29,15 @@ public:
     [[nodiscard]] QuilletApp &window() { return _root; }
     [[nodiscard]] const AppContext &context() const { return _context; }
     [[nodiscard]] Preferences &preferences() { return _preferences; }
-    [[nodiscard]] QtTextToSpeechFactory &speech() { return _speech; }
+    [[nodiscard]] HostedTextToSpeechFactory &speech() { return _speech; }
 
 private:
     QtClock _clock;
     FileAssetBundle _assets;
     BundledFonts _fonts; // before the first widget
-    // Built now, so the engine's slow start runs in the background while the user finds a symbol.
-    QtTextToSpeechFactory _speech;
+    // Built now: it starts the speech host, whose engine's slow start runs while the user finds a
+    // symbol.
+    HostedTextToSpeechFactory _speech;
     SoundEffectOutput _audio;
     Preferences _preferences;
     const AppContext _context;

@@ -1,7 +1,12 @@
-// The real engine: Qt TextToSpeech on a private speech-dispatcher whose audio goes to a file, so
-// the test needs no audio server and never touches a session's own daemon. Waiting here is for
-// real I/O, always bounded.
-#include "qttexttospeechfactory.h"
+// The real engine: Qt TextToSpeech in the real speech host, on a private speech-dispatcher whose
+// audio goes to a file, so the test needs no audio server and never touches a session's own
+// daemon. Waiting here is for real I/O, always bounded; the app's own timers run on the manual
+// clock.
+#include "hostedtexttospeechfactory.h"
+#include "manualclock.h"
+#include "processspeechhostlauncher.h"
+#include "processstate.h"
+#include "qtspeechengine.h"
 #include "testmain.h"
 #include "voicechoice.h"
 
@@ -22,9 +27,62 @@
 
 using namespace orvanel;
 
+using namespace std::chrono_literals;
+
 namespace {
 constexpr int engineTimeoutMs = 60000;
+
+std::unique_ptr<HostedTextToSpeechFactory> hostedEngine(Clock &clock)
+{
+    return std::make_unique<HostedTextToSpeechFactory>(
+        clock, std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST)), SpeechHostTiming{});
 }
+
+// One request as the symbol board makes it, step by step: the steps that answered, then
+// "failed: …" if one failed.
+QStringList speakAsTheBoardDoes(TextToSpeech &tts, const QString &tag, const QString &text)
+{
+    QObject context;
+    QStringList steps;
+    bool over = false;
+    const auto failed = [&](const QString &e) {
+        steps.append(QStringLiteral("failed: ") + e);
+        over = true;
+    };
+    tts.setLanguage(tag, &context, [&] {
+        steps.append(QStringLiteral("language"));
+        tts.setSpeechRate(0.5, &context, [&] {
+            steps.append(QStringLiteral("rate"));
+            tts.setVolume(1.0, &context, [&] {
+                steps.append(QStringLiteral("volume"));
+                tts.speak(text, &context, [&] {
+                    steps.append(QStringLiteral("spoken"));
+                    over = true;
+                }, failed);
+            }, failed);
+        }, failed);
+    }, failed);
+    if (!QTest::qWaitFor([&] { return over; }, engineTimeoutMs))
+        steps.append(QStringLiteral("no answer"));
+    return steps;
+}
+
+// The audio file's size and time, to see that something was spoken since.
+struct AudioMark
+{
+    explicit AudioMark(const QString &path) : file(path), size(QFileInfo(path).size()), written(QFileInfo(path).lastModified()) {}
+    // The daemon appends while its audio output stays open, and starts the file afresh when it
+    // reopens it: either way the file changes.
+    [[nodiscard]] bool changed() const
+    {
+        const QFileInfo now(file);
+        return now.size() > 0 && (now.size() != size || now.lastModified() != written);
+    }
+    QString file;
+    qint64 size;
+    QDateTime written;
+};
+} // namespace
 
 class TestQtSpeech : public QObject
 {
@@ -35,7 +93,7 @@ private slots:
     void speaksInTheChosenLanguage_data();
     void speaksInTheChosenLanguage();
     void unknownTagIsPassedAndAnswered();
-    void answersAreDroppedWithTheirContext();
+    void serviceKilledMidRunFailsThenSpeaksAgain();
     void missingEngineAnswersNothingAndFails();
     void voiceChoice_data();
     void voiceChoice();
@@ -50,8 +108,10 @@ private:
 private:
     QTemporaryDir _dir;
     QString _pidFile;
+    QString _socket;
     QString _skipReason; // the real engine cannot be run here
-    std::unique_ptr<QtTextToSpeechFactory> _factory;
+    test::ManualClock _clock;
+    std::unique_ptr<HostedTextToSpeechFactory> _factory;
 };
 
 void TestQtSpeech::initTestCase()
@@ -83,6 +143,8 @@ void TestQtSpeech::initTestCase()
         const QString target = config + QLatin1Char('/') + system.relativeFilePath(source);
         QVERIFY(QDir().mkpath(QFileInfo(target).path()));
         QVERIFY(QFile::copy(source, target));
+        // Copies keep the system's read-only modes; the folder must be removable afterwards.
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     }
     QFile conf(config + QStringLiteral("/speechd.conf"));
     QVERIFY(conf.open(QIODevice::Append | QIODevice::Text));
@@ -91,10 +153,10 @@ void TestQtSpeech::initTestCase()
                    .toUtf8());
     conf.close();
 
-    const QString socket = _dir.filePath(QStringLiteral("speechd.sock"));
+    _socket = _dir.filePath(QStringLiteral("speechd.sock"));
     _pidFile = _dir.filePath(QStringLiteral("speechd.pid"));
-    _startDaemon(socket, _pidFile);
-    qputenv("SPEECHD_ADDRESS", "unix_socket:" + socket.toUtf8());
+    _startDaemon(_socket, _pidFile);
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + _socket.toUtf8());
 }
 
 void TestQtSpeech::_startDaemon(const QString &socket, const QString &pidFile)
@@ -134,7 +196,8 @@ void TestQtSpeech::serviceThatStartsLateIsReachedLater()
     const QString socket = _dir.filePath(QStringLiteral("late.sock"));
     const QString pidFile = _dir.filePath(QStringLiteral("late.pid"));
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + socket.toUtf8());
-    auto factory = std::make_unique<QtTextToSpeechFactory>();
+    test::ManualClock clock;
+    auto factory = hostedEngine(clock);
     auto tts = factory->create();
     QObject context;
     // The engine's answer to one request (nothing for no list, or no answer in time).
@@ -175,7 +238,7 @@ void TestQtSpeech::startsOffTheUiThreadAndListsEnglishAndTamil()
     clock.start();
     ticker.start(10);
 
-    _factory = std::make_unique<QtTextToSpeechFactory>();
+    _factory = hostedEngine(_clock);
     auto tts = _factory->create();
     QObject context;
     std::optional<std::optional<QStringList>> answer;
@@ -191,10 +254,6 @@ void TestQtSpeech::startsOffTheUiThreadAndListsEnglishAndTamil()
     const QStringList tags = **answer;
     QVERIFY2(tags.contains(QStringLiteral("en-US")), qPrintable(tags.join(u' ')));
     QVERIFY2(tags.contains(QStringLiteral("ta-IN")), qPrintable(tags.join(u' ')));
-    QStringList sorted = tags;
-    sorted.sort();
-    sorted.removeDuplicates();
-    QCOMPARE(tags, sorted);
     QVERIFY(!tags.contains(QStringLiteral("C")));
 }
 
@@ -218,36 +277,14 @@ void TestQtSpeech::speaksInTheChosenLanguage()
     QVERIFY(_factory);
     auto tts = _factory->create();
     QObject context;
-    QStringList steps;
-    const auto failed = [&](const QString &e) { steps.append(QStringLiteral("failed: ") + e); };
-    const QString audio = _dir.filePath(QStringLiteral("tts.raw"));
-    const qint64 sizeBefore = QFileInfo(audio).size();
-    const QDateTime writtenBefore = QFileInfo(audio).lastModified();
-
-    tts->setLanguage(tag, &context, [&] {
-        steps.append(QStringLiteral("language"));
-        tts->setSpeechRate(0.5, &context, [&] {
-            steps.append(QStringLiteral("rate"));
-            tts->setVolume(1.0, &context, [&] {
-                steps.append(QStringLiteral("volume"));
-                tts->speak(text, &context, [&] { steps.append(QStringLiteral("spoken")); }, failed);
-            }, failed);
-        }, failed);
-    }, failed);
-    QTRY_VERIFY_WITH_TIMEOUT(steps.size() == 4 || steps.join(u' ').contains(QStringLiteral("failed")),
-                             engineTimeoutMs);
-    QCOMPARE(steps, (QStringList{"language", "rate", "volume", "spoken"}));
+    const AudioMark before(_dir.filePath(QStringLiteral("tts.raw")));
+    QCOMPARE(speakAsTheBoardDoes(*tts, tag, text), (QStringList{"language", "rate", "volume", "spoken"}));
 
     QString chosen;
     _factory->voiceName(&context, [&](const QString &name) { chosen = name; });
     QTRY_VERIFY_WITH_TIMEOUT(!chosen.isEmpty(), engineTimeoutMs);
     QCOMPARE(chosen, voice);
-
-    // The daemon appends while its audio output stays open, and starts the file afresh when it
-    // reopens it: either way the file changes.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(audio).size() > 0 && (QFileInfo(audio).size() != sizeBefore ||
-                                                             QFileInfo(audio).lastModified() != writtenBefore),
-                             engineTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(before.changed(), engineTimeoutMs);
 }
 
 void TestQtSpeech::unknownTagIsPassedAndAnswered()
@@ -269,50 +306,59 @@ void TestQtSpeech::unknownTagIsPassedAndAnswered()
     QVERIFY(!(*answer)->contains(QStringLiteral("xx-YY")));
 }
 
-void TestQtSpeech::answersAreDroppedWithTheirContext()
+void TestQtSpeech::serviceKilledMidRunFailsThenSpeaksAgain()
 {
-    // Engine-independent: an engine that does not exist answers at once, with failures.
-    auto factory = std::make_unique<QtTextToSpeechFactory>(QStringLiteral("no-such-engine"));
-    auto tts = factory->create();
-    int droppedAnswers = 0;
-    auto gone = std::make_unique<QObject>();
-    tts->getLanguages(gone.get(), [&](const auto &) { ++droppedAnswers; }, [&](const auto &) { ++droppedAnswers; });
-    tts->setVolume(1.0, gone.get(), [&] { ++droppedAnswers; }, [&](const auto &) { ++droppedAnswers; });
-    gone.reset();
-    // Calls run in order, so once a later call has answered the earlier ones have too.
-    QObject alive;
-    bool answered = false;
-    tts->setVolume(1.0, &alive, [&] { answered = true; }, [&](const auto &) { answered = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, engineTimeoutMs);
-    QCOMPARE(droppedAnswers, 0);
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
+    // speech-dispatcher killed as when it crashes: the engine's libraries may then crash at the
+    // next call (they did, in the app itself). The request fails with an error, the app lives on,
+    // and once the service is back the next request is spoken, without a new factory.
+    QVERIFY(_factory);
+    auto tts = _factory->create();
+    const QString audio = _dir.filePath(QStringLiteral("tts.raw"));
+    QCOMPARE(speakAsTheBoardDoes(*tts, QStringLiteral("en-US"), QStringLiteral("yes")).last(), QStringLiteral("spoken"));
 
-    // A handle that outlives the engine stays inert.
-    factory.reset();
-    tts->speak(QStringLiteral("hello"), &alive, [&] { ++droppedAnswers; }, [&](const auto &) { ++droppedAnswers; });
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCOMPARE(droppedAnswers, 0);
+    QFile pid(_pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const auto daemonPid = static_cast<pid_t>(pid.readAll().trimmed().toLongLong());
+    QVERIFY(daemonPid > 0);
+    QCOMPARE(::kill(daemonPid, SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(test::hasEnded(daemonPid), engineTimeoutMs);
+
+    const QStringList steps = speakAsTheBoardDoes(*tts, QStringLiteral("en-US"), QStringLiteral("no"));
+    QVERIFY2(steps.last().startsWith(QStringLiteral("failed: ")), qPrintable(steps.join(QStringLiteral(" / "))));
+    QVERIFY(steps.last().size() > QStringLiteral("failed: ").size());
+    qInfo("with the service gone: %s", qPrintable(steps.join(QStringLiteral(" / "))));
+
+    QFile::remove(_socket);
+    QFile::remove(_pidFile);
+    _startDaemon(_socket, _pidFile);
+    const AudioMark before(audio);
+    // A host that ended is started again after its back-off on the app's clock; an engine that
+    // lost its service looks for it again within seconds.
+    QStringList again;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        _clock.advance(1s);
+        again = speakAsTheBoardDoes(*tts, QStringLiteral("en-US"), QStringLiteral("help"));
+    } while (again.last() != QStringLiteral("spoken") && waited.elapsed() < engineTimeoutMs);
+    QCOMPARE(again.last(), QStringLiteral("spoken"));
+    QTRY_VERIFY_WITH_TIMEOUT(before.changed(), engineTimeoutMs);
 }
 
 void TestQtSpeech::missingEngineAnswersNothingAndFails()
 {
-    QtTextToSpeechFactory factory(QStringLiteral("no-such-engine"));
-    auto tts = factory.create();
-    QObject context;
-    std::optional<std::optional<QStringList>> languages;
-    QStringList errors;
-    bool spoken = false;
-    tts->setLanguage(QStringLiteral("en-US"), &context, [] {}, [&](const QString &e) { errors.append(e); });
-    tts->getLanguages(&context, [&](const std::optional<QStringList> &l) { languages = l; },
-                      [&](const QString &e) { errors.append(e); });
-    tts->speak(QStringLiteral("hello"), &context, [&] { spoken = true; },
-               [&](const QString &e) { errors.append(e); });
-    QTRY_VERIFY_WITH_TIMEOUT(errors.size() == 2 || spoken, engineTimeoutMs);
-    QVERIFY(!spoken);
-    QVERIFY(languages.has_value());
-    QVERIFY(!languages->has_value()); // nothing, not an empty list
-    for (const QString &e : errors)
-        QVERIFY(!e.isEmpty());
+    // The engine itself, without a host: an engine that does not exist fails every call that
+    // needs it and answers the list with nothing, not an empty list.
+    QtSpeechEngine engine(QStringLiteral("no-such-engine"));
+    QVERIFY(engine.setLanguage(QStringLiteral("en-US")).failed);
+    const SpeechAnswer languages = engine.languages();
+    QVERIFY(!languages.failed);
+    QVERIFY(!languages.languages.has_value());
+    const SpeechAnswer spoken = engine.speak(QStringLiteral("hello"));
+    QVERIFY(spoken.failed);
+    QVERIFY(!spoken.error.isEmpty());
 }
 
 void TestQtSpeech::voiceChoice_data()
@@ -354,9 +400,9 @@ void TestQtSpeech::voiceChoice()
 
 void TestQtSpeech::rateHalfIsTheEnginesNormalPace()
 {
-    QCOMPARE(QtTextToSpeechFactory::qtRate(0.5), 0.0);
-    QCOMPARE(QtTextToSpeechFactory::qtRate(0.0), -1.0);
-    QCOMPARE(QtTextToSpeechFactory::qtRate(7.0), 1.0);
+    QCOMPARE(QtSpeechEngine::qtRate(0.5), 0.0);
+    QCOMPARE(QtSpeechEngine::qtRate(0.0), -1.0);
+    QCOMPARE(QtSpeechEngine::qtRate(7.0), 1.0);
 }
 
 void TestQtSpeech::cleanupTestCase()

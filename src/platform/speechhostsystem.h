@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace orvanel {
+
+// What the speech host process needs of its operating system; one file per platform.
+
+// Ends this process as soon as the process `parentPid` ends, however it ends (also when it is
+// killed), even while this process is blocked inside an engine call.
+void endWithParent(qint64 parentPid);
+
+// The channel the host answers on: its standard output, moved aside, while standard output
+// itself then goes to standard error, so that nothing a library prints can get into the answers.
+[[nodiscard]] std::FILE *takeStandardOutput();
+
+} // namespace orvanel

@@ -1,0 +1,143 @@
+#include "speechprotocol.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orvanel::speechprotocol {
+
+namespace {
+
+QByteArray line(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<QJsonObject> object(const QByteArray &line)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// Ids are whole numbers from 1 up, well within a double's exact range.
+std::optional<quint64> id(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(QLatin1String("id"));
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 1 && number <= 9007199254740992.0) || number != static_cast<double>(static_cast<quint64>(number)))
+        return std::nullopt;
+    return static_cast<quint64>(number);
+}
+
+} // namespace
+
+QByteArray encodeRequest(const SpeechRequest &request)
+{
+    QJsonObject object{{QLatin1String("id"), static_cast<double>(request.id)},
+                       {QLatin1String("op"), request.operation}};
+    if (!request.text.isNull())
+        object.insert(QLatin1String("text"), request.text);
+    if (request.operation == QLatin1String("setRate") || request.operation == QLatin1String("setVolume"))
+        object.insert(QLatin1String("number"), request.number);
+    return line(object);
+}
+
+std::optional<SpeechRequest> decodeRequest(const QByteArray &text)
+{
+    const std::optional<QJsonObject> o = object(text);
+    if (!o)
+        return std::nullopt;
+    const std::optional<quint64> number = id(*o);
+    if (!number || !o->value(QLatin1String("op")).isString())
+        return std::nullopt;
+    SpeechRequest request;
+    request.id = *number;
+    request.operation = o->value(QLatin1String("op")).toString();
+    request.text = o->value(QLatin1String("text")).toString();
+    request.number = o->value(QLatin1String("number")).toDouble();
+    return request;
+}
+
+QByteArray encodeReply(const SpeechReply &reply)
+{
+    QJsonObject object{{QLatin1String("id"), static_cast<double>(reply.id)}};
+    const SpeechAnswer &answer = reply.answer;
+    if (answer.failed) {
+        object.insert(QLatin1String("error"), answer.error);
+        return line(object);
+    }
+    if (answer.languages)
+        object.insert(QLatin1String("languages"), QJsonArray::fromStringList(*answer.languages));
+    else
+        object.insert(QLatin1String("languages"), QJsonValue::Null);
+    object.insert(QLatin1String("text"), answer.text);
+    return line(object);
+}
+
+std::optional<SpeechReply> decodeReply(const QByteArray &text)
+{
+    const std::optional<QJsonObject> o = object(text);
+    if (!o)
+        return std::nullopt;
+    const std::optional<quint64> number = id(*o);
+    if (!number)
+        return std::nullopt;
+    SpeechReply reply;
+    reply.id = *number;
+    if (o->contains(QLatin1String("error"))) {
+        const QString error = o->value(QLatin1String("error")).toString();
+        reply.answer = SpeechAnswer::failure(error.isEmpty() ? QStringLiteral("the speech engine failed") : error);
+        return reply;
+    }
+    // Every other answer names its list, or null for none.
+    const QJsonValue languages = o->value(QLatin1String("languages"));
+    if (languages.isArray()) {
+        QStringList tags;
+        for (const QJsonValue &tag : languages.toArray()) {
+            if (!tag.isString())
+                return std::nullopt;
+            tags.append(tag.toString());
+        }
+        reply.answer.languages = tags;
+    } else if (!languages.isNull()) {
+        return std::nullopt;
+    }
+    reply.answer.text = o->value(QLatin1String("text")).toString();
+    return reply;
+}
+
+QByteArray readyLine()
+{
+    return line(QJsonObject{{QLatin1String("ready"), true}});
+}
+
+bool isReadyLine(const QByteArray &text)
+{
+    const std::optional<QJsonObject> o = object(text);
+    return o && o->value(QLatin1String("ready")).toBool();
+}
+
+SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request)
+{
+    const QString &op = request.operation;
+    if (op == QLatin1String("setLanguage"))
+        return engine.setLanguage(request.text);
+    if (op == QLatin1String("languages"))
+        return engine.languages();
+    if (op == QLatin1String("setRate"))
+        return engine.setRate(request.number);
+    if (op == QLatin1String("setVolume"))
+        return engine.setVolume(request.number);
+    if (op == QLatin1String("speak"))
+        return engine.speak(request.text);
+    if (op == QLatin1String("voiceName"))
+        return engine.voiceName();
+    return SpeechAnswer::failure(QStringLiteral("the speech host does not know the request \"%1\"").arg(op.left(40)));
+}
+
+} // namespace orvanel::speechprotocol

@@ -1,0 +1,64 @@
+// orvanel-speech: the app's text-to-speech engine in a process of its own. A speech service that
+// dies or hangs can crash or block the engine's libraries; here that costs only this process,
+// which the app then starts again. Requests come one JSON line each on standard input, answers go
+// back on standard output (see speechprotocol.h). The process ends with its parent, and when its
+// input closes, even while an engine call is blocked.
+#include "speechengine.h"
+#include "speechhostsystem.h"
+#include "speechprotocol.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+using namespace orvanel;
+
+int main(int argc, char *argv[])
+{
+    qint64 parentPid = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--parent")
+            parentPid = std::strtoll(argv[i + 1], nullptr, 10);
+    }
+    endWithParent(parentPid);
+    std::FILE *answers = takeStandardOutput();
+
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
+    std::unique_ptr<SpeechEngine> engine;
+
+    const auto write = [answers](const QByteArray &line) {
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), answers);
+        std::fflush(answers);
+    };
+
+    // Requests are read on a thread of their own, so that the end of the input is seen even
+    // while the main thread is blocked inside the engine; they run in order on the main thread.
+    std::thread([&application, &engine, write] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            QMetaObject::invokeMethod(
+                &application,
+                [&engine, write, line = QByteArray::fromStdString(line)] {
+                    const std::optional<SpeechRequest> request = speechprotocol::decodeRequest(line);
+                    if (!request) {
+                        std::fprintf(stderr, "orvanel-speech: an unreadable request was ignored\n");
+                        return;
+                    }
+                    write(speechprotocol::encodeReply({request->id, speechprotocol::run(*engine, *request)}));
+                },
+                Qt::QueuedConnection);
+        }
+        // The app has gone or let us go: nothing left to answer, whatever the engine is doing.
+        std::_Exit(0);
+    }).detach();
+
+    engine = createPlatformSpeechEngine();
+    write(speechprotocol::readyLine());
+    return QCoreApplication::exec();
+}
