@@ -15,7 +15,7 @@ build="${BUILD_DIR:-$root/build-windows}"
 dist="$root/dist"
 triple=x86_64-w64-mingw32
 
-bash "$here/install-deps.sh"
+bash "$root/tools/install-deps.sh" windows
 qt="$(bash "$here/build-qt.sh" | tail -n 1)"
 
 echo "Building Orvanel for Windows in $build"
@@ -24,11 +24,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DORVANEL_BUILD_TESTS="${ORVANEL_BUILD_TESTS:-OFF}" > "$build.configure.log" 2>&1 \
   || { tail -n 30 "$build.configure.log"; exit 1; }
-# Every executable the app ships (the app and whatever helpers it starts from its own folder).
-apps=(orvanel)
-if grep -q '^orvanel-speech:' <(cmake --build "$build" --target help 2>/dev/null | sed 's/: .*/:/'); then
-  apps+=(orvanel-speech)
-fi
+# Every executable the app ships: the app and the speech helper it starts from its own folder.
+apps=(orvanel orvanel-speech)
 cmake --build "$build" --target "${apps[@]}"
 
 version="$(sed -n 's/^project(Orvanel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
