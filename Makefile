@@ -84,3 +84,13 @@ bench: deps release
 clean:
 	@rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release
 	@rm -f orvanel_*.deb
+
+# Windows, cross-built on Debian and checked under Wine (README, "Windows"). The first run builds
+# Qt for Windows once into ~/.cache/orvanel (about half an hour on two idle cores).
+.PHONY: windows test-windows
+windows:
+	@bash tools/windows/build.sh
+
+# The Windows test programs under Wine, then the installer and the installed app (smoke test).
+test-windows: windows
+	@bash tools/windows/test.sh

@@ -24,6 +24,11 @@ for pair in rsvg-convert:librsvg2-bin /usr/bin/convert:imagemagick pngquant:pngq
             sox:sox openssl:openssl /usr/bin/python3:python3 npm:npm realpath:coreutils; do
   command -v "${pair%%:*}" >/dev/null 2>&1 || missing="$missing ${pair#*:}"
 done
+# the bundled fonts come from Debian's font packages
+for pair in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core \
+            /usr/share/fonts/truetype/lohit-tamil/Lohit-Tamil.ttf:fonts-lohit-taml; do
+  [ -f "${pair%%:*}" ] || missing="$missing ${pair#*:}"
+done
 if [ -n "$missing" ]; then
   echo "Installing the asset tools:$missing"
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -35,7 +40,7 @@ fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-assets.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 B=$WORK/bundle
-mkdir -p "$B/lib/assets/symbols" "$B/assets" "$B/LICENSES"
+mkdir -p "$B/lib/assets/symbols" "$B/assets" "$B/LICENSES" "$B/fonts"
 
 # 1. pinned sources (about 15 MB of tarballs), integrity checked against the pinned sha512
 cd "$WORK"
@@ -90,6 +95,10 @@ sh "$TABLES/make-notes.sh" "$B/assets"
 cp "$NM/openmoji/LICENSE.txt" "$B/LICENSES/CC-BY-SA-4.0.txt"
 cp "$NM/cldr-annotations-full/LICENSE" "$B/LICENSES/Unicode-3.0.txt"
 "$PY" "$TABLES/attribution.py" "$NM" "$TABLES/vocab.tsv" "$TABLES/credits.tsv" > "$B/ATTRIBUTION.md"
+# the fonts the app loads at start-up, unchanged, with their licences
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+   /usr/share/fonts/truetype/lohit-tamil/Lohit-Tamil.ttf "$B/fonts/"
+"$PY" "$TABLES/font_licences.py" "$B/LICENSES"
 
 # 7. check, then replace the bundle as a whole
 "$PY" "$HERE/verify-bundle.py" "$B"

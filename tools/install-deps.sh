@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Orvanel needs, in three groups:
+# Installs the Debian packages Orvanel needs, in groups:
 #   install-deps.sh run build    what `make run` needs: running the app, and building it
-#   install-deps.sh              everything, tests included (what `make test` needs)
+#   install-deps.sh              everything for Linux, tests included (what `make test` needs)
+#   install-deps.sh windows      the Windows build and its tests under Wine (make windows)
 # Groups: run (the app at run time), build (compiling and packaging), test (tests, fuzzing,
-# screenshots, profiling, package checks).
+# screenshots, profiling, package checks), windows (none of it is needed for the Linux app).
 # Idempotent: asks apt only for what is missing, and refreshes the package lists only then.
 set -euo pipefail
 
@@ -41,6 +42,18 @@ test=(
   lintian desktop-file-utils appstream
 )
 
+windows=(
+  # cross compiler (posix threads: Qt needs std::thread) and its binutils (windres, objdump, strip)
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  # building Qt from Debian's source packages; the host Qt supplies moc, rcc, uic and qsb
+  dpkg-dev xz-utils perl python3 cmake ninja-build
+  qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev qt6-shader-baker
+  # packaging: the installer, the zip, the icon
+  nsis zip imagemagick
+  # running it: Wine in a virtual display, sound on a private PulseAudio
+  wine64 xvfb xauth xdotool bc pulseaudio pulseaudio-utils sox
+)
+
 groups=("$@")
 if [ ${#groups[@]} -eq 0 ]; then groups=(run build test); fi
 packages=()
@@ -49,7 +62,8 @@ for group in "${groups[@]}"; do
     run) packages+=("${run[@]}") ;;
     build) packages+=("${build[@]}") ;;
     test) packages+=("${test[@]}") ;;
-    *) echo "install-deps.sh: unknown group '$group' (run, build or test)" >&2; exit 2 ;;
+    windows) packages+=("${windows[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (run, build, test or windows)" >&2; exit 2 ;;
   esac
 done
 

@@ -15,10 +15,16 @@ import wave
 
 NOTES_HZ = [523.25, 587.33, 659.26, 698.46, 783.99, 880.00, 987.77]  # C5..B5
 CREDITS = ('openmoji', 'unicode-cldr', 'speech')
+# The fonts the app loads at start-up, and the licence each ships under.
+FONTS = {'fonts/DejaVuSans.ttf': 'LICENSES/DejaVu-Fonts.txt',
+         'fonts/DejaVuSans-Bold.ttf': 'LICENSES/DejaVu-Fonts.txt',
+         'fonts/Lohit-Tamil.ttf': 'LICENSES/OFL-1.1.txt'}
 TAMIL = re.compile('[\u0B80-\u0BFF]')
 # Ids become file names; the app refuses anything that could leave the bundle, so a shipped id
-# outside this alphabet would show as a missing picture.
+# outside this alphabet, or one that Windows reads as a device (refused on every platform), would
+# show as a missing picture.
 SAFE_ID = re.compile('[a-z0-9_]+')
+DEVICE_ID = re.compile('(con|prn|aux|nul|com[0-9]|lpt[0-9])')
 
 
 def png_info(path):
@@ -135,7 +141,7 @@ def check_bundle(root):
             ids = [sid for _, symbols in c for sid, _ in symbols]
             dup = sorted({i for i in ids if ids.count(i) > 1})
             yield f'{lang}: ids unique', None if not dup else f'duplicates: {dup[:5]}'
-            unsafe = [i for i in ids if not SAFE_ID.fullmatch(i)]
+            unsafe = [i for i in ids if not SAFE_ID.fullmatch(i) or DEVICE_ID.fullmatch(i)]
             yield f'{lang}: ids are plain file names [a-z0-9_]', None if not unsafe else f'unsafe: {unsafe[:5]}'
             if lang == 'tamil':
                 bad = [t for name, symbols in c for t in [name] + [w for _, ws in symbols for w in ws]
@@ -200,7 +206,17 @@ def check_bundle(root):
         except (OSError, EOFError, ValueError, wave.Error, struct.error) as e:
             yield f'{rel} is 16-bit PCM', str(e)
 
-    for rel in ('LICENSES/CC-BY-SA-4.0.txt', 'LICENSES/Unicode-3.0.txt', 'ATTRIBUTION.md'):
+    for rel in FONTS:
+        expected.add(rel)
+        try:
+            with open(os.path.join(root, rel), 'rb') as f:
+                magic = f.read(4)
+            yield f'{rel} is a TrueType font', None if magic == b'\x00\x01\x00\x00' else f'starts with {magic!r}'
+        except OSError as e:
+            yield f'{rel} is a TrueType font', str(e)
+
+    for rel in ('LICENSES/CC-BY-SA-4.0.txt', 'LICENSES/Unicode-3.0.txt', 'ATTRIBUTION.md',
+                *sorted(set(FONTS.values()))):
         expected.add(rel)
         path = os.path.join(root, rel)
         yield f'{rel} present', None if os.path.isfile(path) and os.path.getsize(path) > 0 else 'missing or empty'
@@ -211,7 +227,8 @@ def check_bundle(root):
             None if 'OpenMoji' in text and 'CC BY-SA 4.0' in text else 'missing'
         # CC BY-SA asks for credit per work: every shipped picture has its designer row.
         unlisted = [p for p in pictures if f'| {p} |' not in text]
-        yield 'ATTRIBUTION.md credits every picture', None if not unlisted else f'not listed: {unlisted[:5]}'
+        unlisted += [p for p in FONTS if p not in text]
+        yield 'ATTRIBUTION.md credits every picture and font', None if not unlisted else f'not listed: {unlisted[:5]}'
     except (OSError, ValueError) as e:
         yield 'ATTRIBUTION.md readable', str(e)
 

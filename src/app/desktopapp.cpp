@@ -10,12 +10,13 @@ namespace orvanel {
 void registerDesktopServices(Console &console, DesktopServices &services)
 {
     runPlatformRegistrations(
-        console, {{QStringLiteral("the desktop directories service"), [&] { services.registerDirectories(); }},
-                  {QStringLiteral("the desktop URL opener"), [&] { services.registerUrlOpener(); }}});
+        console,
+        {{QStringLiteral("the desktop directories service"), [&] { services.registerDirectories(); }},
+         {QStringLiteral("the desktop URL opener"), [&] { services.registerUrlOpener(); }}});
 }
 
 DesktopApp::DesktopApp(Console &console, DesktopServices &services)
-    : _assets(QApplication::applicationDirPath()),
+    : _assets(QApplication::applicationDirPath()), _fonts(_assets, console),
       _speech(_clock, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
       _context{_clock, console, _assets, _speech, _audio, services.urlOpener(), _preferences}, _root(_context)
 {

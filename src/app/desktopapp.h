@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appcontext.h"
+#include "bundledfonts.h"
 #include "desktopservices.h"
 #include "fileassetbundle.h"
 #include "preferences.h"
@@ -33,6 +34,7 @@ public:
 private:
     QtClock _clock;
     FileAssetBundle _assets;
+    BundledFonts _fonts; // before the first widget
     // Built now: it starts the speech host, whose engine's slow start runs while the user finds a
     // symbol.
     HostedTextToSpeechFactory _speech;

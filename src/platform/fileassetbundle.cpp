@@ -17,12 +17,33 @@ bool isControl(char16_t c)
     return c < 0x20 || (c >= 0x7f && c < 0xa0);
 }
 
-// `path` as a plain relative path ("." segments dropped), or nothing when it could name anything
-// outside the bundle or be read differently by another layer: absolute paths, ".." (even one that
-// would stay inside: no shipped path needs it), empty segments, backslashes (separators on
-// Windows), colons (drive letters, URL schemes, alternate data streams, Qt's ":/" resources),
-// control characters (NUL truncates the name in the C library) and broken UTF-16.
-std::optional<QString> plainRelativePath(const QString &path)
+} // namespace
+
+bool FileAssetBundle::isWindowsDeviceName(const QString &segment)
+{
+    // Windows reads the name before the first dot, trailing spaces dropped, in any case.
+    QString base = segment.section(u'.', 0, 0);
+    while (base.endsWith(u' '))
+        base.chop(1);
+    base = base.toUpper();
+    for (const char *device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (base == QLatin1String(device))
+            return true;
+    }
+    if (base.size() != 4 || !(base.startsWith(u"COM") || base.startsWith(u"LPT")))
+        return false;
+    const char16_t n = base.at(3).unicode();
+    return (n >= u'0' && n <= u'9') || n == u'\u00b9' || n == u'\u00b2' || n == u'\u00b3';
+}
+
+// Absolute paths, ".." (even one that would stay inside: no shipped path needs it), empty
+// segments, backslashes (separators on Windows: UNC and "\\?\" paths too), colons (drive letters
+// and drive-relative paths, URL schemes, alternate data streams, Qt's ":/" resources), control
+// characters (NUL truncates the name in the C library) and broken UTF-16 are refused. So are the
+// names Windows reads as something else, on every platform so that a bundle behaves the same
+// everywhere: device names ("nul.png" opens the null device) and names ending in a dot or a space
+// (Windows drops those, so "a.png." would open "a.png").
+std::optional<QString> FileAssetBundle::plainRelativePath(const QString &path)
 {
     if (path.isEmpty() || !path.isValidUtf16())
         return std::nullopt;
@@ -34,13 +55,18 @@ std::optional<QString> plainRelativePath(const QString &path)
     for (const QString &segment : path.split(u'/')) {
         if (segment.isEmpty() || segment == u"..")
             return std::nullopt;
-        if (segment != u".")
-            kept.append(segment);
+        if (segment == u".")
+            continue;
+        if (segment.endsWith(u'.') || segment.endsWith(u' ') || isWindowsDeviceName(segment))
+            return std::nullopt;
+        kept.append(segment);
     }
     if (kept.isEmpty())
         return std::nullopt;
     return kept.join(u'/');
 }
+
+namespace {
 
 // The offset of the first byte that does not start a well-formed UTF-8 sequence (RFC 3629: no
 // overlong forms, no surrogates, nothing above U+10FFFF), or -1 when all of `bytes` is valid.

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <optional>
+
 namespace orvanel {
 
 // The asset bundle as files on disk under one root folder (beside the executable).
@@ -33,6 +35,13 @@ public:
 
     // The canonical root; empty when the folder does not exist (every read then fails).
     [[nodiscard]] QString root() const { return _root; }
+
+    // The path rules, the same on every platform: `path` as a plain relative path ("." segments
+    // dropped), or nothing when it could name anything outside the bundle or be read differently by
+    // another layer (see the definition).
+    [[nodiscard]] static std::optional<QString> plainRelativePath(const QString &path);
+    // Whether Windows opens a file of this name, in any folder, as a device (CON, NUL, COM1...).
+    [[nodiscard]] static bool isWindowsDeviceName(const QString &segment);
 
 private:
     [[nodiscard]] AssetText _readText(const QString &path) const;

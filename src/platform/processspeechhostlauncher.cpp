@@ -99,7 +99,7 @@ std::unique_ptr<SpeechHostConnection> ProcessSpeechHostLauncher::start(Line line
 
 QString ProcessSpeechHostLauncher::besideTheApp()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvanel-speech"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvanel-speech" ORVANEL_EXECUTABLE_SUFFIX));
 }
 
 } // namespace orvanel

@@ -1,6 +1,7 @@
 #include "catalogue.h"
 #include "fileassetbundle.h"
 #include "picturecache.h"
+#include "platformfixtures.h"
 #include "testmain.h"
 #include "testpictures.h"
 
@@ -12,11 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sys/stat.h>
-
 #include <memory>
 
 using namespace orvanel;
+using namespace Qt::StringLiterals;
 
 // Builds the path the program builds for a catalogue symbol with this id.
 static QString pictureOf(const QJsonValue &id)
@@ -24,7 +24,20 @@ static QString pictureOf(const QJsonValue &id)
     return catalogue::picturePath(QJsonObject{{QStringLiteral("id"), id}});
 }
 
-static QByteArray pngBytes() { return test::pngBytes(4); }
+static QByteArray pngBytes()
+{
+    return test::pngBytes(4);
+}
+
+// Why a row's fixture ("link", "fifo" or none) cannot be made on this platform; empty when it can.
+static QString whyNo(const QString &fixture)
+{
+    if (fixture == u"link")
+        return test::whyNoSymbolicLinks();
+    if (fixture == u"fifo")
+        return test::whyNoFifos();
+    return {};
+}
 
 // Runs this thread's event loop until `done`: the bundle reads on a thread of its own and posts
 // its answers here.
@@ -43,6 +56,8 @@ class TestFileAssetBundle : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void pathRules_data();
+    void pathRules();
     void servesFilesInsideTheRoot_data();
     void servesFilesInsideTheRoot();
     void refusesPathsThatLeaveOrTrickTheRoot_data();
@@ -99,12 +114,68 @@ void TestFileAssetBundle::initTestCase()
     write("root/assets/note1.wav", "RIFF");
     QVERIFY(QDir().mkpath(root() + "/lib/assets/symbols/folder.png"));
     const QString symbols = root() + "/lib/assets/symbols/";
-    QVERIFY(QFile::link(symbols + "good.png", symbols + "alias.png"));
-    QVERIFY(QFile::link(_dir.filePath("secret.png"), symbols + "link_out.png"));
-    QVERIFY(QFile::link(_dir.path(), symbols + "dirlink"));
-    QVERIFY(QFile::link(_dir.filePath("root-lookalike/secret.png"), symbols + "lookalike.png"));
-    QVERIFY(QFile::link(_dir.filePath("root"), _dir.filePath("root_link")));
-    QCOMPARE(::mkfifo(QFile::encodeName(symbols + "fifo.png").constData(), 0600), 0);
+    if (test::whyNoSymbolicLinks().isEmpty()) {
+        QVERIFY(QFile::link(symbols + "good.png", symbols + "alias.png"));
+        QVERIFY(QFile::link(_dir.filePath("secret.png"), symbols + "link_out.png"));
+        QVERIFY(QFile::link(_dir.path(), symbols + "dirlink"));
+        QVERIFY(QFile::link(_dir.filePath("root-lookalike/secret.png"), symbols + "lookalike.png"));
+        QVERIFY(QFile::link(_dir.filePath("root"), _dir.filePath("root_link")));
+    }
+    if (test::whyNoFifos().isEmpty())
+        QVERIFY(test::makeFifo(symbols + "fifo.png"));
+}
+
+// path -> the plain relative path served, or empty when refused. Pure rules: the same on every
+// platform, so the Windows dangers are checked on Linux too.
+void TestFileAssetBundle::pathRules_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("plain");
+
+    const QString refused;
+    QTest::newRow("symbol") << "lib/assets/symbols/yes.png"
+                            << "lib/assets/symbols/yes.png";
+    QTest::newRow("leading ./") << "./lib/assets/test.jpg"
+                                << "lib/assets/test.jpg";
+    QTest::newRow("Tamil name") << u"lib/assets/symbols/தண்ணீர்.png"_s << u"lib/assets/symbols/தண்ணீர்.png"_s;
+    // Names that only start like a device, or carry one after the first dot, are ordinary.
+    for (const char *name : {"console.png", "nullable.png", "aux_cord.png", "com10.png", "com.png", "lpt.png",
+                             "my.con.png", "prn1.png"})
+        QTest::newRow(name) << QString("lib/assets/symbols/") + name << QString("lib/assets/symbols/") + name;
+
+    // Windows device names, with or without an extension, in any case, as file or folder.
+    for (const QString &name : {u"con.png"_s, u"NUL"_s, u"nul.png"_s, u"Aux.tar.gz"_s, u"prn"_s,
+                                u"com1.png"_s, u"COM9.png"_s, u"lpt5.png"_s, u"LPT1"_s, u"com0.png"_s,
+                                u"com\u00b9.png"_s, u"con .png"_s, u"CONIN$.png"_s, u"conout$"_s})
+        QTest::newRow(qPrintable("device " + name)) << "lib/assets/symbols/" + name << refused;
+    QTest::newRow("device as a folder") << "lib/con/x.png" << refused;
+    // Windows drops trailing dots and spaces, so these would open another file.
+    QTest::newRow("trailing dot") << "lib/assets/symbols/yes.png." << refused;
+    QTest::newRow("trailing space") << "lib/assets/symbols/yes.png " << refused;
+    QTest::newRow("folder with trailing dot") << "lib/assets./test.jpg" << refused;
+    QTest::newRow("folder with trailing space") << "lib/assets /test.jpg" << refused;
+    QTest::newRow("only dots") << "lib/assets/..." << refused;
+    // Alternate data streams.
+    QTest::newRow("stream") << "lib/assets/test.jpg:secret" << refused;
+    QTest::newRow("default stream") << "lib/assets/test.jpg::$DATA" << refused;
+    // UNC, device and long paths, drive-relative and drive-absolute paths.
+    QTest::newRow("UNC") << R"(\\server\share\x.png)" << refused;
+    QTest::newRow("UNC with slashes") << "//server/share/x.png" << refused;
+    QTest::newRow("long path") << R"(\\?\C:\x.png)" << refused;
+    QTest::newRow("long path with slashes") << "//?/C:/x.png" << refused;
+    QTest::newRow("device path") << R"(\\.\COM1)" << refused;
+    QTest::newRow("drive-relative") << "C:x.png" << refused;
+    QTest::newRow("drive-relative folder") << "C:lib/assets/test.jpg" << refused;
+    QTest::newRow("drive-absolute") << "C:/x.png" << refused;
+    QTest::newRow("root of the current drive") << R"(\lib\assets\test.jpg)" << refused;
+}
+
+void TestFileAssetBundle::pathRules()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, plain);
+
+    QCOMPARE(FileAssetBundle::plainRelativePath(path).value_or(QString()), plain);
 }
 
 // path -> the bytes served
@@ -112,24 +183,39 @@ void TestFileAssetBundle::servesFilesInsideTheRoot_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("rootName");
+    QTest::addColumn<QString>("fixture");
 
-    QTest::newRow("symbol id") << pictureOf("good") << _png;
-    QTest::newRow("numeric id") << pictureOf(7) << QByteArray("seven");
-    QTest::newRow("Tamil id") << pictureOf(QStringLiteral("தண்ணீர்")) << QByteArray("water");
-    QTest::newRow("leading ./ (background)") << "./lib/assets/test.jpg" << QByteArray("background");
-    QTest::newRow("inner . segment") << "lib/./assets/test.jpg" << QByteArray("background");
-    QTest::newRow("sound") << "assets/note1.wav" << QByteArray("RIFF");
-    QTest::newRow("link that stays inside") << pictureOf("alias") << _png;
+    // Also through a root that is itself reached by a link, as an installed copy may be.
+    for (const QString rootName : {"root", "root_link"}) {
+        const QString rootFixture = rootName == u"root_link" ? "link" : "";
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(rootName + ": " + name));
+        };
+        row("symbol id") << pictureOf("good") << _png << rootName << rootFixture;
+        row("numeric id") << pictureOf(7) << QByteArray("seven") << rootName << rootFixture;
+        row("Tamil id") << pictureOf(QStringLiteral("தண்ணீர்")) << QByteArray("water") << rootName
+                        << rootFixture;
+        row("leading ./ (background)")
+            << "./lib/assets/test.jpg" << QByteArray("background") << rootName << rootFixture;
+        row("inner . segment") << "lib/./assets/test.jpg" << QByteArray("background") << rootName
+                               << rootFixture;
+        row("sound") << "assets/note1.wav" << QByteArray("RIFF") << rootName << rootFixture;
+        row("link that stays inside") << pictureOf("alias") << _png << rootName << "link";
+    }
 }
 
 void TestFileAssetBundle::servesFilesInsideTheRoot()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, rootName);
+    QFETCH(QString, fixture);
+    if (const QString why = whyNo(fixture); !why.isEmpty())
+        QSKIP(qPrintable(why));
 
-    // Also through a root that is itself reached by a link, as an installed copy may be.
-    for (const QString &rootPath : {root(), _dir.filePath("root_link")}) {
-        FileAssetBundle bundle(rootPath);
+    {
+        FileAssetBundle bundle(_dir.filePath(rootName));
         const auto resolved = bundle.resolve(path);
         QVERIFY(resolved);
         QVERIFY(resolved->startsWith(QFileInfo(root()).canonicalFilePath() + '/'));
@@ -148,40 +234,47 @@ void TestFileAssetBundle::refusesPathsThatLeaveOrTrickTheRoot_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("naivelyReadable");
+    QTest::addColumn<QString>("fixture");
 
     const QString secret = _dir.filePath("secret");
     // Ids from a catalogue, through the path the program builds from them.
-    QTest::newRow("id ../../../etc/passwd") << pictureOf("../../../etc/passwd") << false;
-    QTest::newRow("id climbing to a real file") << pictureOf("../../../../secret") << true;
-    QTest::newRow("id .. that stays inside") << pictureOf("../symbols/good") << true;
-    QTest::newRow("id /etc/passwd") << pictureOf("/etc/passwd") << false;
-    QTest::newRow("id absolute path of a real file") << pictureOf(secret) << false;
-    QTest::newRow("id with backslashes") << pictureOf(R"(..\..\..\..\secret)") << false;
-    QTest::newRow("id with drive letter") << pictureOf("C:/Windows/win") << false;
-    QTest::newRow("id with URL scheme") << pictureOf("file:///etc/passwd") << false;
-    QTest::newRow("id with NUL") << pictureOf(QString::fromUtf16(u"nul\0", 4)) << false;
-    QTest::newRow("id with newline") << pictureOf("a\nb") << false;
-    QTest::newRow("id with DEL") << pictureOf("good\x7f") << false;
-    QTest::newRow("id with lone surrogate") << pictureOf(QString(QChar(0xd800))) << false;
-    QTest::newRow("id with empty segment") << pictureOf("x//good") << false;
-    QTest::newRow("id is a link leaving the root") << pictureOf("link_out") << true;
-    QTest::newRow("id through a folder link leaving the root") << pictureOf("dirlink/secret") << true;
-    QTest::newRow("id is a link to a look-alike of the root") << pictureOf("lookalike") << true;
-    QTest::newRow("id is a FIFO (would block)") << pictureOf("fifo") << false;
-    QTest::newRow("id is a folder") << pictureOf("folder") << false;
+    QTest::newRow("id ../../../etc/passwd") << pictureOf("../../../etc/passwd") << false << QString();
+    QTest::newRow("id climbing to a real file") << pictureOf("../../../../secret") << true << QString();
+    QTest::newRow("id .. that stays inside") << pictureOf("../symbols/good") << true << QString();
+    QTest::newRow("id /etc/passwd") << pictureOf("/etc/passwd") << false << QString();
+    QTest::newRow("id absolute path of a real file") << pictureOf(secret) << false << QString();
+    QTest::newRow("id with backslashes") << pictureOf(R"(..\..\..\..\secret)") << false << QString();
+    QTest::newRow("id with drive letter") << pictureOf("C:/Windows/win") << false << QString();
+    QTest::newRow("id with URL scheme") << pictureOf("file:///etc/passwd") << false << QString();
+    QTest::newRow("id with NUL") << pictureOf(QString::fromUtf16(u"nul\0", 4)) << false << QString();
+    QTest::newRow("id with newline") << pictureOf("a\nb") << false << QString();
+    QTest::newRow("id with DEL") << pictureOf("good\x7f") << false << QString();
+    QTest::newRow("id with lone surrogate") << pictureOf(QString(QChar(0xd800))) << false << QString();
+    QTest::newRow("id with empty segment") << pictureOf("x//good") << false << QString();
+    QTest::newRow("id is a link leaving the root") << pictureOf("link_out") << true << QString("link");
+    QTest::newRow("id through a folder link leaving the root")
+        << pictureOf("dirlink/secret") << true << QString("link");
+    QTest::newRow("id is a link to a look-alike of the root")
+        << pictureOf("lookalike") << true << QString("link");
+    QTest::newRow("id is a FIFO (would block)") << pictureOf("fifo") << false << QString("fifo");
+    QTest::newRow("id is a folder") << pictureOf("folder") << false << QString();
+    QTest::newRow("id is a Windows device") << pictureOf("nul") << false << QString();
     // Paths handed over as they are.
-    QTest::newRow("absolute path of a real file") << _dir.filePath("secret.png") << true;
-    QTest::newRow("climbing path") << "lib/assets/../../../secret.png" << true;
-    QTest::newRow("Qt resource") << ":/qt-project.org" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("only dots") << "./." << false;
-    QTest::newRow("trailing slash") << "lib/assets/test.jpg/" << false;
+    QTest::newRow("absolute path of a real file") << _dir.filePath("secret.png") << true << QString();
+    QTest::newRow("climbing path") << "lib/assets/../../../secret.png" << true << QString();
+    QTest::newRow("Qt resource") << ":/qt-project.org" << false << QString();
+    QTest::newRow("empty") << "" << false << QString();
+    QTest::newRow("only dots") << "./." << false << QString();
+    QTest::newRow("trailing slash") << "lib/assets/test.jpg/" << false << QString();
 }
 
 void TestFileAssetBundle::refusesPathsThatLeaveOrTrickTheRoot()
 {
     QFETCH(QString, path);
     QFETCH(bool, naivelyReadable);
+    QFETCH(QString, fixture);
+    if (const QString why = whyNo(fixture); !why.isEmpty())
+        QSKIP(qPrintable(why));
 
     if (naivelyReadable) {
         const QString naive = QDir::isAbsolutePath(path) ? path : root() + '/' + path;

@@ -1,5 +1,6 @@
 #include "fileassetbundle.h"
 #include "manualclock.h"
+#include "platformfixtures.h"
 #include "recordingconsole.h"
 #include "soundeffectoutput.h"
 #include "testmain.h"
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <csignal>
 #include <memory>
 
 #include <fcntl.h>
@@ -176,7 +176,7 @@ void TestSoundEffectOutput::initTestCase()
 void TestSoundEffectOutput::cleanupTestCase()
 {
     if (_pulsePid > 0)
-        ::kill(pid_t(_pulsePid), SIGTERM);
+        test::stopProcess(_pulsePid);
 }
 
 void TestSoundEffectOutput::realNotesPlayOverlappingAndAreReleasedAfterTheirEnd()

@@ -1,3 +1,6 @@
+#include "bundledfonts.h"
+#include "fileassetbundle.h"
+#include "recordingconsole.h"
 #include "testmain.h"
 
 #include <algorithm>
@@ -13,11 +16,14 @@
 using namespace Qt::StringLiterals;
 
 // Tamil words in the catalogue must come out as shaped Tamil letters in the app's own font
-// settings, never as boxes: a word the user cannot read is a word they cannot choose.
+// settings, never as boxes: a word the user cannot read is a word they cannot choose. The app's
+// font settings include the fonts it loads from its bundle at start-up, which are all a machine
+// without Tamil fonts has.
 class TestTamilFont : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void tamilFamilyInstalled();
     void appFontFallsBackToShapedTamil();
     void labelDrawsTamilNotBoxes();
@@ -70,10 +76,17 @@ static QList<int> inkBlobWidths(const QImage &image)
     return widths;
 }
 
+void TestTamilFont::initTestCase()
+{
+    orvanel::test::RecordingConsole console;
+    const orvanel::BundledFonts fonts(orvanel::FileAssetBundle(QStringLiteral(ORVANEL_DATA_DIR)), console);
+    QCOMPARE(console.lines, QStringList());
+}
+
 void TestTamilFont::tamilFamilyInstalled()
 {
     const QStringList families = QFontDatabase::families(QFontDatabase::Tamil);
-    QVERIFY2(!families.isEmpty(), "no font for Tamil script: install fonts-lohit-taml");
+    QVERIFY2(!families.isEmpty(), "no font for Tamil script");
     bool covered = false;
     for (const QString &family : families) {
         const QFontMetrics metrics{QFont(family)};

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Builds Qt for 64-bit Windows (qtbase, qtshadertools, qtmultimedia) with Debian's mingw-w64, from
+# Debian's own source packages, once: the result is cached outside the source tree, keyed by the Qt
+# version and the hash of this script, its patches and the toolchain file, so a changed recipe
+# builds again and an unchanged one is reused. An interrupted build goes on where it stopped.
+#
+#   build-qt.sh            builds what is missing, then prints the Qt prefix on its last line
+#   build-qt.sh --prefix   only prints where the prefix is (or would be)
+#
+# Debian's own Qt of the same version (moc, rcc, uic, qsb) serves as the host Qt.
+# Compile jobs: ORVANEL_QT_JOBS (default 2). The machine's apt set-up is never changed: the source
+# packages are fetched with a private sources list derived from the machine's own.
+set -euo pipefail
+
+QT_VERSION=6.4.2
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+patches="$here/qt-patches"
+
+recipe_hash="$(cat "${BASH_SOURCE[0]}" "$toolchain" "$patches"/*.patch | sha256sum | cut -c1-12)"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/orvanel"
+work="$cache/qt-$QT_VERSION-mingw64-$recipe_hash"
+prefix="$work/prefix"
+
+if [ "${1:-}" = "--prefix" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+if [ -f "$prefix/.complete" ]; then
+  echo "Qt $QT_VERSION for Windows: cached in $prefix"
+  echo "$prefix"
+  exit 0
+fi
+
+mkdir -p "$cache"
+exec 9>"$cache/qt-build.lock"
+if ! flock -n 9; then
+  echo "Another Qt for Windows build is running; waiting for it."
+  flock 9
+  if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+fi
+
+jobs="${ORVANEL_QT_JOBS:-2}"
+log="$work/build.log"
+stages="$work/stages"
+mkdir -p "$stages"
+[ -n "$(ls -A "$stages")" ] && echo "Qt for Windows: resuming an interrupted build in $work"
+# This Qt is built once and cached: a compiler launcher would only fill the shared cache.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+
+step() { echo "[$(date +%H:%M:%S)] $*"; echo "=== $*" >> "$log"; }
+run() {
+  if ! "$@" >> "$log" 2>&1; then
+    echo "Qt for Windows: failed at: $*" >&2
+    echo "Last lines of $log:" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
+
+# Each stage runs once; the compiling stages pick up where they stopped.
+done_() { [ -f "$stages/$1" ]; }
+mark() { touch "$stages/$1"; }
+
+src="$work/src"
+# --- sources, through a private apt state (deb-src twins of the machine's own deb entries) --------
+if ! done_ sources; then
+step "Fetching Debian's Qt $QT_VERSION source packages (log: $log)"
+apt_dir="$cache/apt"
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/downloads"
+rm -f "$apt_dir/sources.list.d/"*
+shopt -s nullglob
+for f in /etc/apt/sources.list.d/*.sources; do
+  sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
+done
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [ -f "$f" ] && grep -E '^deb ' "$f" | sed 's/^deb /deb-src /' >> "$apt_dir/sources.list.d/machine.list" || true
+done
+shopt -u nullglob
+apt_opts=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
+          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+run apt-get "${apt_opts[@]}" update -qq
+# The tarballs stay in downloads/ between recipes: apt-get skips files it already has.
+(cd "$cache/downloads" && run apt-get "${apt_opts[@]}" source --download-only -qq qt6-base qt6-shadertools qt6-multimedia)
+
+rm -rf "$src"
+mkdir -p "$src"
+for pkg in qt6-base qt6-shadertools qt6-multimedia; do
+  dsc="$(ls "$cache/downloads/${pkg}_${QT_VERSION}"*.dsc | sort -V | tail -n 1)"
+  run dpkg-source --no-check -x "$dsc" "$src/$pkg"
+done
+for p in "$patches"/qtmultimedia-*.patch; do
+  run patch -d "$src/qt6-multimedia" -p1 --forward -i "$p"
+done
+mark sources
+fi
+
+host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
+# The Qt build keeps the toolchain's path: a copy beside it outlives the checkout it came from.
+cp "$toolchain" "$work/toolchain.cmake"
+toolchain="$work/toolchain.cmake"
+
+# --- qtbase -----------------------------------------------------------------------------------------
+if ! done_ qtbase-configured; then
+step "qtbase: configure"
+rm -rf "$work/build/qtbase"
+mkdir -p "$work/build/qtbase"
+(cd "$work/build/qtbase" && run "$src/qt6-base/configure" -prefix "$prefix" \
+  -release -shared -xplatform win32-g++ -qt-host-path /usr \
+  -nomake examples -nomake tests \
+  -no-dbus -no-opengl -no-ssl -no-icu -no-pkg-config \
+  -no-feature-sql -no-feature-xml -no-feature-printsupport -no-feature-tabletevent -no-feature-vulkan \
+  -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
+  -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir")
+mark qtbase-configured
+fi
+if ! done_ qtbase-installed; then
+step "qtbase: build ($jobs jobs; the long part)"
+run cmake --build "$work/build/qtbase" --parallel "$jobs"
+run cmake --install "$work/build/qtbase"
+mark qtbase-installed
+fi
+
+# --- modules, configured against the new prefix ---------------------------------------------------
+module() {
+  local name="$1"; shift
+  done_ "$name-installed" && return
+  step "$name: configure, build, install"
+  if ! done_ "$name-configured"; then
+    rm -rf "$work/build/$name"
+    run cmake -S "$src/$name" -B "$work/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" "$@"
+    mark "$name-configured"
+  fi
+  run cmake --build "$work/build/$name" --parallel "$jobs"
+  run cmake --install "$work/build/$name"
+  mark "$name-installed"
+}
+module qt6-shadertools
+# No FFmpeg for Windows here: the Windows Media Foundation backend plays the sound effects.
+module qt6-multimedia -DQT_FEATURE_ffmpeg=OFF
+
+if [ ! -f "$prefix/plugins/multimedia/windowsmediaplugin.dll" ]; then
+  echo "Qt for Windows: the Windows multimedia backend was not built (see $log)" >&2
+  exit 1
+fi
+
+touch "$prefix/.complete"
+# Build trees (~2 GB) and sources are no longer needed; neither are older recipes' results.
+rm -rf "$work/build" "$src" "$stages"
+for old in "$cache"/qt-*-mingw64-*; do
+  [ "$old" = "$work" ] || rm -rf "$old"
+done
+step "Qt $QT_VERSION for Windows ready"
+echo "$prefix"

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The installed Windows app under Wine, on a virtual display: a silent install of the installer,
+# the real orvanel.exe from where it was installed (home menu drawn, the scan moving every 2 s, a
+# click opening the category board, a xylophone note heard on a private PulseAudio, speech failing
+# cleanly, idle CPU), then a silent uninstall that must leave nothing behind.
+#
+#   smoke-test.sh SETUP_EXE WORK_DIR
+# Screenshots and the app's console go to WORK_DIR. ORVANEL_SMOKE_IDLE_SECONDS (default 10) is how
+# long the idle CPU is measured. Ends with "N passed, M failed"; exits 1 when a check failed.
+set -uo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+setup="$(realpath "$1")"
+work="$(realpath -m "$2")"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "${BASH_SOURCE[0]}" "$@"
+fi
+
+. "$here/wine.sh"
+rm -rf "$work/shots" "$work/pulse"
+mkdir -p "$work/shots"
+wine_prefix "$work/wineprefix"
+drive_c="$WINEPREFIX/drive_c"
+installed="$drive_c/Program Files/Orvanel"
+link="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvanel.lnk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanel'
+
+passed=0 failed=0
+check() { # check NAME CONDITION-COMMAND...
+  local name="$1"; shift
+  if "$@"; then passed=$((passed + 1)); echo "PASS $name"; else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+# Everything Windows keeps, less the temporary folders (NSIS's uninstaller runs from a copy in
+# Temp, which Windows removes at the next start).
+snapshot() { (cd "$drive_c" && find . -not -path './users/*/Temp*' -not -path './windows/temp*' | sort); }
+
+pulse_ok=0
+private_pulseaudio "$work/pulse" && pulse_ok=1
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2> /dev/null
+  "$WINESERVER" -k 2> /dev/null
+  [ -n "${PULSE_PID:-}" ] && kill "$PULSE_PID" 2> /dev/null
+}
+trap cleanup EXIT
+
+# --- install ----------------------------------------------------------------------------------------
+snapshot > "$work/before-install.txt"
+"$WINE" "$setup" /S
+"$WINESERVER" -w
+check "installed into Program Files" test -f "$installed/orvanel.exe"
+check "asset bundle beside the exe" test -f "$installed/lib/assets/english_category.json"
+check "Start-menu shortcut" test -f "$link"
+check "Apps & features entry" "$WINE" reg query "$uninstall_key" /v UninstallString
+
+# --- the app --------------------------------------------------------------------------------------------
+shot() { import -window root "$work/shots/$1.png"; }
+# The bounding box ("W H X Y") of one colour in a screenshot: the scan highlight's red
+# (0xF44336), or the home buttons' own colours.
+red=F44336 yellow=FFFF8D blue=448AFF green=69F0AE
+box() {
+  convert "$work/shots/$1.png" -fuzz 3% -fill black +opaque "#$2" -fill white -opaque "#$2" \
+    -trim -format '%w %h %X %Y' info: 2> /dev/null | tr -d '+'
+}
+red_box() { box "$1" "$red"; }
+centre_of() { local w h x y; read -r w h x y <<< "$(box "$1" "${2:-$red}")"; echo "$((x + w / 2)) $((y + h / 2))"; }
+big_box() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; [ "${w:-0}" -gt 100 ] && [ "${h:-0}" -gt 30 ]; }
+click() { xdotool mousemove --sync "$1" "$2" click 1; }
+console_has() { grep -q -- "$1" "$work/console.txt"; }
+cpu_ticks() { # user + system ticks of every process of the installed app (app and helpers)
+  local total=0 p
+  for p in $(pgrep -f 'Program Files.Orvanel.orvanel'); do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$p/stat" 2> /dev/null || echo 0)))
+  done
+  echo "$total"
+}
+
+(cd "$work" && exec "$WINE" 'C:\Program Files\Orvanel\orvanel.exe' > "$work/console.txt" 2>&1) &
+app_pid=$!
+for _ in $(seq 120); do
+  sleep 1
+  shot probe
+  big_box probe && break
+done
+sleep 0.5
+shot home-1
+sleep 2
+shot home-2
+check "home menu drawn with its scan highlight" big_box home-1
+check "scan highlight moved after 2 s" [ "$(red_box home-1)" != "$(red_box home-2)" ]
+cp "$work/shots/home-1.png" "$work/shots/home.png"
+
+# "Picture Communication" (light yellow), clicked directly.
+read -r x y <<< "$(centre_of home-1 "$yellow")"
+click "$x" "$y"
+sleep 3
+shot category-board
+check "click opened the category board" console_has "The width: "
+
+# A card of the board, then a symbol: speech under Wine has no voice for the language, so the
+# request ends cleanly with the "Language Not Supported" dialog (or one error line).
+read -r x y <<< "$(centre_of category-board)"
+click "$x" "$y"
+sleep 3
+shot symbol-board
+read -r x y <<< "$(centre_of symbol-board)"
+click "$x" "$y"
+sleep 4
+shot speech
+check "speech failed cleanly (dialog or one error line)" \
+  bash -c "grep -q 'Error speaking: ' '$work/console.txt' || ! cmp -s '$work/shots/symbol-board.png' '$work/shots/speech.png'"
+check "the app is still running after speech" kill -0 "$app_pid"
+xdotool key Escape; sleep 1; xdotool key Escape; sleep 1; xdotool key Escape; sleep 2
+
+# Idle on the home menu: the CPU the app (and any helper it started) uses.
+idle="${ORVANEL_SMOKE_IDLE_SECONDS:-10}"
+t0=$(cpu_ticks); sleep "$idle"; t1=$(cpu_ticks)
+cpu=$(echo "scale=1; ($t1 - $t0) * 100 / $(getconf CLK_TCK) / $idle" | bc)
+echo "idle CPU on the home menu over ${idle} s: ${cpu}% of one core"
+check "idle on the home menu (${cpu}% < 20%)" [ "$(echo "$cpu < 20" | bc)" = 1 ]
+
+# The xylophone (blue). Its frame starts on Note 1; a tap anywhere plays the framed bar.
+shot home-idle
+read -r x y <<< "$(centre_of home-idle "$blue")"
+click "$x" "$y"
+sleep 2
+shot xylophone
+if [ "$pulse_ok" = 1 ]; then
+  parec -d orvanel_null.monitor --rate=44100 --channels=1 --format=s16le --raw > "$work/note.raw" 2> /dev/null &
+  rec=$!
+  sleep 1
+  click 640 500
+  sleep 2.5
+  kill "$rec" 2> /dev/null; wait "$rec" 2> /dev/null
+  rms=$(sox -t raw -r 44100 -e signed -b 16 -c 1 "$work/note.raw" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+  echo "recorded note: RMS ${rms:-none}"
+  check "xylophone tap heard" [ "$(echo "${rms:-0} > 0.005" | bc)" = 1 ]
+else
+  check "private PulseAudio started" false
+fi
+xdotool key Escape; sleep 1
+
+# The about page, for the record.
+# "About Us", the lowest of the green buttons (Settings is the other).
+shot home-end
+read -r w h x y <<< "$(box home-end "$green")"
+click $((x + w / 2)) $((y + h - 12))
+sleep 2
+shot about
+
+# --- close and uninstall ------------------------------------------------------------------------------
+# Closed as a user closes it (taskkill without /f asks the window to close).
+"$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
+for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
+check "the app closed when asked" bash -c "! kill -0 $app_pid 2> /dev/null"
+"$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
+"$WINESERVER" -w
+app_pid=""
+check "no helper process left after the app" bash -c "! pgrep -f 'Program Files.Orvanel' > /dev/null"
+"$WINE" 'C:\Program Files\Orvanel\uninstall.exe' /S
+"$WINESERVER" -w
+snapshot > "$work/after-uninstall.txt"
+check "uninstall removed the folder" test ! -e "$installed"
+check "uninstall removed the shortcut" test ! -e "$link"
+check "uninstall removed the Apps & features entry" bash -c "! '$WINE' reg query '$uninstall_key' > /dev/null 2>&1"
+check "uninstall left nothing behind" diff "$work/before-install.txt" "$work/after-uninstall.txt"
+
+echo "smoke test: console of the app in $work/console.txt, screenshots in $work/shots/"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
