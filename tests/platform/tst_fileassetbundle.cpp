@@ -109,7 +109,10 @@ void TestFileAssetBundle::initTestCase()
     write("root/lib/assets/symbols/good.png", _png);
     write("root/lib/assets/symbols/7.png", "seven");
     write(QStringLiteral("root/lib/assets/symbols/தண்ணீர்.png"), "water");
-    write("root/lib/assets/symbols/nul", "what a name cut at NUL would open");
+    // A real file behind the names that must be refused. Windows cannot make it (the name is its
+    // NUL device); the rows that use it refuse the name all the same there.
+    if (QFile nul(_dir.filePath(QStringLiteral("root/lib/assets/symbols/nul"))); nul.open(QIODevice::WriteOnly))
+        nul.write("what a name cut at NUL would open");
     write("root/lib/assets/test.jpg", "background");
     write("root/assets/note1.wav", "RIFF");
     QVERIFY(QDir().mkpath(root() + "/lib/assets/symbols/folder.png"));

@@ -154,10 +154,14 @@ shot about
 "$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
 for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
 check "the app closed when asked" bash -c "! kill -0 $app_pid 2> /dev/null"
+# Checked before anything else is ended, in this shell (a "bash -c" would find its own command line).
+no_helper_left() { ! pgrep -f 'Program Files.Orvanel' > /dev/null; }
+for _ in $(seq 20); do no_helper_left && break; sleep 0.5; done
+check "no helper process left after the app" no_helper_left
 "$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
+"$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
 "$WINESERVER" -w
 app_pid=""
-check "no helper process left after the app" bash -c "! pgrep -f 'Program Files.Orvanel' > /dev/null"
 "$WINE" 'C:\Program Files\Orvanel\uninstall.exe' /S
 "$WINESERVER" -w
 snapshot > "$work/after-uninstall.txt"
