@@ -2,6 +2,7 @@
 
 #include "assetbundle.h"
 #include "console.h"
+#include "fontcodepages.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -19,7 +20,8 @@ BundledFonts::BundledFonts(const AssetBundle &bundle, Console &console)
 {
     for (const QString &path : paths()) {
         const auto bytes = bundle.readBytes(path);
-        const int id = bytes ? QFontDatabase::addApplicationFontFromData(*bytes) : -1;
+        const int id =
+            bytes ? QFontDatabase::addApplicationFontFromData(FontCodePages::withoutFalseSymbolClaim(*bytes)) : -1;
         if (id < 0) {
             console.writeLine(QStringLiteral("Error loading font: %1").arg(path));
             continue;
