@@ -6,7 +6,6 @@
 #include "testpictures.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
@@ -40,15 +39,12 @@ static QString whyNo(const QString &fixture)
 }
 
 // Runs this thread's event loop until `done`: the bundle reads on a thread of its own and posts
-// its answers here.
+// its answers here. (Blocking in processEvents until an event comes is not enough: on Windows an
+// answer posted before the wait began may not wake it.)
 template<typename Predicate>
 static bool waitFor(Predicate done)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
+    return QTest::qWaitFor(done, 60000);
 }
 
 class TestFileAssetBundle : public QObject

@@ -16,10 +16,6 @@
 
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace orvanel;
 using namespace orvanel::test;
 using namespace std::chrono_literals;
@@ -287,6 +283,8 @@ void TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()
     // The stuck load lasts as long as the process, and Qt leaves its reader behind at the end; so
     // this runs in a process of its own, where the leak checker (if any) ignores what is left at
     // exit. Everything else, the address checks included, applies there as here.
+    if (const QString why = whyNoFifos(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     if (!qEnvironmentVariableIsSet("ORVANEL_STUCK_LOAD_CHILD")) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -306,7 +304,7 @@ void TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()
         return;
     }
     const QString fifo = _dir.filePath(QStringLiteral("never-written.wav"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(makeFifo(fifo));
     SwappedAfterCheck bundle(_dir.filePath(QStringLiteral("bundle")), fifo);
     RecordingConsole console;
     ManualClock clock;
@@ -346,9 +344,7 @@ void TestSoundEffectOutput::stuckLoadBlocksNeitherCleanUpNorExit()
 
     // Let Qt's loader out of its open(), so that the process can end. Qt never finishes that load:
     // its reader and decoder stay behind when the process ends.
-    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-    QVERIFY(writer >= 0);
-    ::close(writer);
+    QVERIFY(releaseFifoReaders(fifo));
 }
 
 void TestSoundEffectOutput::wavDurationFromTheHeader_data()

@@ -126,16 +126,23 @@ read -r x y <<< "$(centre_of home-idle "$blue")"
 click "$x" "$y"
 sleep 2
 shot xylophone
+# Under Wine 8, Qt's Windows audio output leaves some plays silent in a pattern set by timing alone
+# (a bare QSoundEffect in a window shows the same), so a tap is tried up to three times: the check
+# is that the whole path, from the tap to the sound device, works.
 if [ "$pulse_ok" = 1 ]; then
-  parec -d orvanel_null.monitor --rate=44100 --channels=1 --format=s16le --raw > "$work/note.raw" 2> /dev/null &
-  rec=$!
-  sleep 1
-  click 640 500
-  sleep 2.5
-  kill "$rec" 2> /dev/null; wait "$rec" 2> /dev/null
-  rms=$(sox -t raw -r 44100 -e signed -b 16 -c 1 "$work/note.raw" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
-  echo "recorded note: RMS ${rms:-none}"
-  check "xylophone tap heard" [ "$(echo "${rms:-0} > 0.005" | bc)" = 1 ]
+  heard=0
+  for tap in 1 2 3; do
+    parec -d orvanel_null.monitor --rate=44100 --channels=1 --format=s16le --raw > "$work/note.raw" 2> /dev/null &
+    rec=$!
+    sleep 1
+    click 640 500
+    sleep 2.5
+    kill "$rec" 2> /dev/null; wait "$rec" 2> /dev/null
+    rms=$(sox -t raw -r 44100 -e signed -b 16 -c 1 "$work/note.raw" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+    echo "recorded note, tap $tap: RMS ${rms:-none}"
+    if [ "$(echo "${rms:-0} > 0.005" | bc)" = 1 ]; then heard=$tap; break; fi
+  done
+  check "xylophone tap heard" [ "$heard" -gt 0 ]
 else
   check "private PulseAudio started" false
 fi

@@ -4,7 +4,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvanel::test {
 
@@ -21,6 +23,16 @@ QString whyNoFifos()
 bool makeFifo(const QString &path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool releaseFifoReaders(const QString &path)
+{
+    // Without a reader a non-blocking open for writing fails, which is the answer.
+    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0)
+        return false;
+    ::close(writer);
+    return true;
 }
 
 void stopProcess(qint64 pid)

@@ -21,6 +21,11 @@ bool makeFifo(const QString &)
     return false;
 }
 
+bool releaseFifoReaders(const QString &)
+{
+    return false;
+}
+
 void stopProcess(qint64 pid)
 {
     if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
