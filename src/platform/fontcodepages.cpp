@@ -43,7 +43,7 @@ std::optional<Table> findTable(const QByteArray &font, const char tag[4])
         return std::nullopt;
     for (int i = 0; i < count; ++i) {
         const qsizetype record = DirectoryStart + i * RecordSize;
-        if (font.mid(record, 4) != QByteArray(tag, 4))
+        if (QByteArrayView(font).sliced(record, 4) != QByteArrayView(tag, 4))
             continue;
         const qsizetype offset = u32(font, record + 8);
         const qsizetype length = u32(font, record + 12);
@@ -54,16 +54,15 @@ std::optional<Table> findTable(const QByteArray &font, const char tag[4])
     return std::nullopt;
 }
 
-// The sum of the table's big-endian 32-bit words, the last one padded with zeros.
+// The sum of the big-endian 32-bit words of a span inside the file, the last one padded with
+// zeros.
 quint32 checkSum(const QByteArray &font, qsizetype offset, qsizetype length)
 {
     quint32 sum = 0;
     for (qsizetype at = 0; at < length; at += 4) {
         quint32 word = 0;
-        for (qsizetype i = 0; i < 4; ++i) {
-            const qsizetype byte = offset + at + i;
-            word = (word << 8) | (at + i < length && byte < font.size() ? quint8(font[byte]) : 0u);
-        }
+        for (qsizetype i = 0; i < 4; ++i)
+            word = (word << 8) | (at + i < length ? quint8(font[offset + at + i]) : 0u);
         sum += word;
     }
     return sum;
