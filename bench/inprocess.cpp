@@ -18,6 +18,7 @@
 #include "recordingconsole.h"
 #include "report.h"
 #include "scanbutton.h"
+#include "setup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,7 +142,8 @@ struct Rig
     test::FakeAudio audio;
     test::FakeUrlOpener urls;
     Preferences preferences;
-    const AppContext context{clock, console, assets, speech, audio, urls, preferences};
+    Setup setup;
+    const AppContext context{clock, console, assets, speech, audio, urls, preferences, setup, nullptr};
     std::unique_ptr<QuilletApp> root;
 };
 

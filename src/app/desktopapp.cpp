@@ -2,10 +2,21 @@
 
 #include "platformregistration.h"
 #include "processspeechhostlauncher.h"
+#include "userplaces.h"
 
 #include <QApplication>
 
 namespace orvanel {
+
+namespace {
+// The kept set-up, with its start values put into the run's preferences.
+Setup startingSetup(const SetupFile &file, Preferences &preferences)
+{
+    Setup setup = file.load();
+    applyStartValues(setup, preferences);
+    return setup;
+}
+} // namespace
 
 void registerDesktopServices(Console &console, DesktopServices &services)
 {
@@ -18,10 +29,15 @@ void registerDesktopServices(Console &console, DesktopServices &services)
 DesktopApp::DesktopApp(Console &console, DesktopServices &services)
     : _assets(QApplication::applicationDirPath()), _fonts(_assets, console),
       _speech(_clock, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
-      _context{_clock, console, _assets, _speech, _audio, services.urlOpener(), _preferences}, _root(_context)
+      _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
+      _context{_clock, console, _assets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile},
+      _root(_context)
 {
     _root.resize(1280, 800);
     _root.show();
+    // The desktop entry's "Set up Orvanel" and the Start menu's "Orvanel Set-up".
+    if (QCoreApplication::arguments().contains(QStringLiteral("--setup")))
+        _root.openSetup();
 }
 
 } // namespace orvanel

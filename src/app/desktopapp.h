@@ -8,6 +8,8 @@
 #include "qtclock.h"
 #include "hostedtexttospeechfactory.h"
 #include "quilletapp.h"
+#include "setup.h"
+#include "setupfile.h"
 #include "soundeffectoutput.h"
 
 namespace orvanel {
@@ -40,6 +42,9 @@ private:
     HostedTextToSpeechFactory _speech;
     SoundEffectOutput _audio;
     Preferences _preferences;
+    // Read once at start; a bad file gives console lines and the standard set-up.
+    SetupFile _setupFile;
+    Setup _setup;
     const AppContext _context;
     QuilletApp _root;
 };

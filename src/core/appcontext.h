@@ -6,9 +6,11 @@ class AssetBundle;
 class AudioOutput;
 class Clock;
 class Console;
+class SetupFile;
 class TextToSpeechFactory;
 class UrlOpener;
 struct Preferences;
+struct Setup;
 
 // The services every screen is given. main() fills it with the real adapters, tests with fakes.
 struct AppContext
@@ -20,6 +22,11 @@ struct AppContext
     AudioOutput &audio;
     UrlOpener &urlOpener;
     Preferences &preferences;
+    // The caregiver's set-up for the person: switch timing and start values, as kept in the
+    // set-up file; the set-up window changes it.
+    Setup &setup;
+    // Where the set-up is kept; none: the set-up window cannot be opened.
+    const SetupFile *setupFile = nullptr;
 };
 
 } // namespace orvanel

@@ -2,6 +2,10 @@
 
 namespace orvanel {
 
+namespace {
+constexpr std::chrono::milliseconds standardPeriod{2000};
+}
+
 ScanCycle::ScanCycle(Clock &clock, Params params, std::function<void()> onTick,
                      std::function<void()> onCycleEnd)
     : _clock(clock),
@@ -19,20 +23,54 @@ ScanCycle::~ScanCycle() { stop(); }
 
 void ScanCycle::start()
 {
-    stop();
+    _cancelTimer();
+    _active = true;
     _counter = 0;
-    _currentPeriod = _params.period ? _params.period() : std::chrono::milliseconds(2000);
+    if (_params.period)
+        _currentPeriod = _params.period();
+    else
+        _currentPeriod = _params.access ? _params.access->scanPeriod : standardPeriod;
     if (_currentPeriod <= std::chrono::milliseconds(0))
-        _currentPeriod = std::chrono::milliseconds(2000);
-    _timer = _clock.startPeriodic(_currentPeriod, [this] { _tick(); });
+        _currentPeriod = standardPeriod;
+    _stepping = _params.access && _params.access->stepScanning;
+    // A scan started while paused (a board attached meanwhile) waits for the resume.
+    if (!_stepping && !_paused)
+        _schedule(_firstPositionLit());
 }
 
 void ScanCycle::stop()
+{
+    _active = false;
+    _cancelTimer();
+}
+
+void ScanCycle::_cancelTimer()
 {
     if (_timer) {
         _timer->cancel();
         _timer.reset();
     }
+}
+
+void ScanCycle::step()
+{
+    if (_active && !_paused && _stepping)
+        _tick();
+}
+
+void ScanCycle::pause()
+{
+    _paused = true;
+    _cancelTimer();
+}
+
+void ScanCycle::resume()
+{
+    if (!_paused)
+        return;
+    _paused = false;
+    if (_active)
+        start();
 }
 
 void ScanCycle::clearAndRestart()
@@ -64,10 +102,33 @@ bool ScanCycle::isLit(int position) const
     return position >= 0 && position < _highlighted.size() && _highlighted[position];
 }
 
+bool ScanCycle::_firstPositionLit() const { return isLit(0); }
+
+std::chrono::milliseconds ScanCycle::_firstPositionDelay() const
+{
+    return _params.access ? _params.access->firstPositionDelay : std::chrono::milliseconds(0);
+}
+
+// Without a first-position delay one periodic timer ticks, exactly one period apart. With it,
+// each tick sets the next one, so the first position of a cycle can stay lit longer.
+void ScanCycle::_schedule(bool firstPositionJustLit)
+{
+    const auto delay = _firstPositionDelay();
+    if (delay <= std::chrono::milliseconds(0)) {
+        if (!_timer)
+            _timer = _clock.startPeriodic(_currentPeriod, [this] { _tick(); });
+        return;
+    }
+    _timer = _clock.startSingleShot(_currentPeriod + (firstPositionJustLit ? delay : std::chrono::milliseconds(0)),
+                                    [this] { _tick(); });
+}
+
 void ScanCycle::_tick()
 {
+    const bool firstWasLit = _firstPositionLit();
     const int p = _params.positions;
     const auto lit = static_cast<int>(_counter % p);
+    bool cycleEnded = false;
     switch (_params.rule) {
     case ScanRule::Flag:
         for (int i = 0; i < p; ++i)
@@ -81,8 +142,7 @@ void ScanCycle::_tick()
         ++_counter;
         if (_counter == p) {
             _counter = 0;
-            if (_onCycleEnd)
-                _onCycleEnd();
+            cycleEnded = true;
         }
         break;
     }
@@ -94,6 +154,11 @@ void ScanCycle::_tick()
         ++_counter;
         break;
     }
+    // The next tick is set before the screen reacts, which may restart the scan.
+    if (_active && !_stepping && _firstPositionDelay() > std::chrono::milliseconds(0))
+        _schedule(_firstPositionLit() && !firstWasLit);
+    if (cycleEnded && _onCycleEnd)
+        _onCycleEnd();
     if (_onTick)
         _onTick();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accesstiming.h"
 #include "clock.h"
 
 #include <QList>
@@ -29,7 +30,11 @@ public:
         int positions = 1;
         ScanRule rule = ScanRule::Flag;
         // Read at every start, so a board can follow a preference that changed in between.
+        // Without it the period is the set-up's scan period (2 s when nothing is set up).
         std::function<std::chrono::milliseconds()> period;
+        // The person's set-up: the scan period, the first position's extra time, and step
+        // scanning. Read at every start; none means the standard scan.
+        const AccessTiming *access = nullptr;
     };
 
     // onTick runs after every tick's change of the highlight (the screen redraws there);
@@ -44,6 +49,16 @@ public:
     // the first tick comes one full period later.
     void start();
     void stop();
+    // Step scanning: one move of the highlight, exactly as a timer tick would make it. Nothing
+    // while the scan is stopped or paused.
+    void step();
+    // While the caregiver's window is open: no tick at all, also for a scan started meanwhile.
+    // Resuming starts a running scan afresh, with the set-up as it is then.
+    void pause();
+    void resume();
+    [[nodiscard]] bool isPaused() const { return _paused; }
+    // Started and not stopped: in step scanning this holds although no timer runs.
+    [[nodiscard]] bool isActive() const { return _active; }
     // Board page change: nothing lit, then a fresh start.
     void clearAndRestart();
     // Restart that keeps the current highlight until the next tick.
@@ -68,6 +83,10 @@ public:
 
 private:
     void _tick();
+    void _schedule(bool firstPositionJustLit);
+    void _cancelTimer();
+    [[nodiscard]] bool _firstPositionLit() const;
+    [[nodiscard]] std::chrono::milliseconds _firstPositionDelay() const;
 
     Clock &_clock;
     Params _params;
@@ -78,6 +97,9 @@ private:
     QList<bool> _highlighted;
     int _highlightedIndex = 0;
     std::chrono::milliseconds _currentPeriod{0};
+    bool _active = false;
+    bool _paused = false;
+    bool _stepping = false;
 };
 
 } // namespace orvanel

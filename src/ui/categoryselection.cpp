@@ -13,6 +13,7 @@
 #include "preferences.h"
 #include "scanbutton.h"
 #include "scancycle.h"
+#include "setup.h"
 #include "titlebar.h"
 
 #include <QEvent>
@@ -132,12 +133,19 @@ private:
 class CategorySelectionState
 {
 public:
-    CategorySelectionState(CategorySelection &screen, Clock &clock, const Preferences &preferences)
+    CategorySelectionState(CategorySelection &screen, Clock &clock, const Preferences &preferences,
+                           const AccessTiming &access)
         : _perPage(qMax(1, preferences.iconsPerPage)),
           _timer(
               clock,
+              // The set-up's period until the settings menu chooses one for the run.
               {_perPage + 3, ScanRule::Board,
-               [&preferences] { return std::chrono::milliseconds(preferences.timerDuration * 1000); }},
+               [&preferences, &access] {
+                   return preferences.timerDurationChosen
+                              ? std::chrono::milliseconds(preferences.timerDuration * 1000)
+                              : access.scanPeriod;
+               },
+               &access},
               [&screen] {
                   screen._redraw();
                   emit screen.scanTicked();
@@ -163,7 +171,7 @@ CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator
 {
     setObjectName(QStringLiteral("CategorySelection"));
     _loadCategories();
-    _state = std::make_unique<CategorySelectionState>(*this, clock(), app.preferences);
+    _state = std::make_unique<CategorySelectionState>(*this, clock(), app.preferences, app.setup.timing);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -503,5 +511,7 @@ void CategorySelection::_buildNavigationRow()
     _navigation->setPage(_state->_currentPage);
     _navigation->setLit(_state->_timer.isLit(n), _state->_timer.isLit(n + 1), _state->_timer.isLit(n + 2));
 }
+
+ScanCycle *CategorySelection::scanCycle() { return &_state->_timer; }
 
 } // namespace orvanel

@@ -30,6 +30,7 @@ public:
 
     void tapAnywhere() override;
     [[nodiscard]] bool isScanned() const override { return true; }
+    [[nodiscard]] ScanCycle *scanCycle() override;
     // The card places of the page, then forward, back and home.
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
     [[nodiscard]] int litScanPosition() const override { return static_cast<int>(highlighted().indexOf(true)); }

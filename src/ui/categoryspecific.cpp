@@ -12,6 +12,7 @@
 #include "preferences.h"
 #include "scanbutton.h"
 #include "scancycle.h"
+#include "setup.h"
 #include "symbolcard.h"
 #include "texttospeech.h"
 #include "titlebar.h"
@@ -33,7 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto scanPeriod = 2000ms;
 constexpr auto dialogLifetime = 5000ms;
 // The engine starts in the background and may take seconds on a busy machine; past this, a
 // request that is still unanswered is reported.
@@ -122,7 +122,7 @@ public:
     CategorySpecificState(CategorySpecific &screen, const AppContext &app, Clock &clock)
         : _iconsPerPage(pageSizeFrom(app.preferences.iconsPerPage)),
           _tts(app.speech.create()),
-          _timer(clock, {static_cast<int>(_iconsPerPage) + 3, ScanRule::Board, [] { return scanPeriod; }},
+          _timer(clock, {static_cast<int>(_iconsPerPage) + 3, ScanRule::Board, {}, &app.setup.timing},
                  [&screen] {
                      screen._redraw();
                      emit screen.scanTicked();
@@ -472,5 +472,7 @@ void CategorySpecific::resizeEvent(QResizeEvent *event)
     Screen::resizeEvent(event);
     _applyWindowMetrics();
 }
+
+ScanCycle *CategorySpecific::scanCycle() { return &_state->_timer; }
 
 } // namespace orvanel

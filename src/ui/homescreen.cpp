@@ -7,6 +7,7 @@
 #include "routes.h"
 #include "scanbutton.h"
 #include "scancycle.h"
+#include "setup.h"
 #include "titlebar.h"
 
 #include <QHBoxLayout>
@@ -22,8 +23,8 @@ const QStringList labels{QStringLiteral("Picture Communication"), QStringLiteral
 class HomeScreenState
 {
 public:
-    HomeScreenState(HomeScreen &screen, Clock &clock)
-        : _timer(clock, {3, ScanRule::Flag, [] { return std::chrono::milliseconds(2000); }},
+    HomeScreenState(HomeScreen &screen, Clock &clock, const AccessTiming &access)
+        : _timer(clock, {3, ScanRule::Flag, {}, &access},
                  [&screen] { screen._redraw(); })
     {
     }
@@ -33,7 +34,7 @@ public:
 };
 
 HomeScreen::HomeScreen(const AppContext &app, Navigator &navigator)
-    : Screen(app, navigator), _state(std::make_unique<HomeScreenState>(*this, clock()))
+    : Screen(app, navigator), _state(std::make_unique<HomeScreenState>(*this, clock(), app.setup.timing))
 {
     setObjectName(QStringLiteral("HomeScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -120,5 +121,7 @@ void HomeScreen::_redraw()
     }
     emit scanTicked();
 }
+
+ScanCycle *HomeScreen::scanCycle() { return &_state->_timer; }
 
 } // namespace orvanel

@@ -22,6 +22,7 @@ public:
 
     void tapAnywhere() override;
     [[nodiscard]] bool isScanned() const override { return true; }
+    [[nodiscard]] ScanCycle *scanCycle() override;
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
     [[nodiscard]] int litScanPosition() const override;
 

@@ -9,6 +9,7 @@
 #include "preferences.h"
 #include "scanbutton.h"
 #include "scancycle.h"
+#include "setup.h"
 #include "texttospeech.h"
 #include "titlebar.h"
 
@@ -35,10 +36,9 @@ QString textForm(const std::optional<QStringList> &languages)
 class LanguagePageState
 {
 public:
-    LanguagePageState(LanguagePage &page, Clock &clock, std::unique_ptr<TextToSpeech> tts)
-        : _timer(clock,
-                 {static_cast<int>(labels.size()), ScanRule::Step,
-                  [] { return std::chrono::milliseconds(2000); }},
+    LanguagePageState(LanguagePage &page, Clock &clock, const AccessTiming &access,
+                      std::unique_ptr<TextToSpeech> tts)
+        : _timer(clock, {static_cast<int>(labels.size()), ScanRule::Step, {}, &access},
                  [&page] {
                      page._redraw();
                      emit page.scanTicked();
@@ -54,7 +54,7 @@ public:
 };
 
 LanguagePage::LanguagePage(const AppContext &app, Navigator &navigator)
-    : Screen(app, navigator), _state(std::make_unique<LanguagePageState>(*this, clock(), app.speech.create()))
+    : Screen(app, navigator), _state(std::make_unique<LanguagePageState>(*this, clock(), app.setup.timing, app.speech.create()))
 {
     setObjectName(QStringLiteral("LanguagePage"));
     auto *layout = new QVBoxLayout(this);
@@ -191,5 +191,7 @@ void LanguagePage::_redraw()
             _buttons[i]->setBorder(argb(colors::purple), 1);
     }
 }
+
+ScanCycle *LanguagePage::scanCycle() { return &_state->_timer; }
 
 } // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "alertdialog.h"
+#include "scancycle.h"
 #include "screen.h"
 
 #include <QStackedLayout>
@@ -114,6 +115,34 @@ void Navigator::switchPressed()
     }
     if (Screen *screen = top(); screen && screen->isScanned())
         screen->tapAnywhere();
+}
+
+void Navigator::switchStep()
+{
+    if (AlertDialog *dialog = openAlert()) {
+        dialog->closeDialog();
+        return;
+    }
+    if (Screen *screen = top(); screen && screen->isScanned()) {
+        if (ScanCycle *cycle = screen->scanCycle())
+            cycle->step();
+    }
+}
+
+void Navigator::pauseScanning()
+{
+    for (Screen *screen : std::as_const(_stack)) {
+        if (ScanCycle *cycle = screen->scanCycle())
+            cycle->pause();
+    }
+}
+
+void Navigator::resumeScanning()
+{
+    for (Screen *screen : std::as_const(_stack)) {
+        if (ScanCycle *cycle = screen->scanCycle())
+            cycle->resume();
+    }
 }
 
 } // namespace orvanel

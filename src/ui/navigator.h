@@ -53,6 +53,12 @@ public:
 
     // One press of a switch: closes the open dialog if there is one, else taps the top screen.
     void switchPressed();
+    // Step scanning's second switch: closes the open dialog if there is one, else moves the top
+    // screen's highlight one position.
+    void switchStep();
+    // While the caregiver's window is open no screen scans; resuming starts every scan afresh.
+    void pauseScanning();
+    void resumeScanning();
 
     [[nodiscard]] PictureCache &pictures() const { return _pictures; }
 

@@ -9,11 +9,14 @@
 #include "picturecache.h"
 #include "routes.h"
 #include "settingsscreen.h"
+#include "setupfile.h"
+#include "setupwindow.h"
 #include "switchinput.h"
 #include "xylophonepage.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orvanel {
@@ -43,7 +46,44 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     });
     _navigator->pushNamed(routes::homeScreen);
 
-    qApp->installEventFilter(new SwitchInput(*_navigator, this));
+    _switches = new SwitchInput(*_navigator, _app.clock, _app.setup.timing, this);
+    qApp->installEventFilter(_switches);
+
+    auto *setupShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    setupShortcut->setObjectName(QStringLiteral("setupShortcut"));
+    connect(setupShortcut, &QShortcut::activated, this, [this] { openSetup(); });
+}
+
+SetupWindow *QuilletApp::setupWindow() const { return _setupWindow; }
+
+SetupWindow *QuilletApp::openSetup()
+{
+    if (!_app.setupFile)
+        return nullptr;
+    if (_setupWindow) {
+        _setupWindow->raise();
+        _setupWindow->activateWindow();
+        return _setupWindow;
+    }
+    _switches->reset();
+    _navigator->pauseScanning();
+    auto *window = new SetupWindow(_app.setup, *_app.setupFile, _app.clock, this);
+    window->setWindowFlag(Qt::Window, true);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &SetupWindow::saved, this, [this](const Setup &setup) {
+        _app.setup = setup;
+        applyStartValues(setup, _app.preferences);
+    });
+    connect(window, &QDialog::finished, this, [this] {
+        _switches->reset();
+        _navigator->resumeScanning();
+        activateWindow();
+    });
+    _setupWindow = window;
+    window->show();
+    window->activateWindow();
+    return window;
 }
 
 void QuilletApp::showEvent(QShowEvent *event)
@@ -59,6 +99,8 @@ void QuilletApp::showEvent(QShowEvent *event)
 
 QuilletApp::~QuilletApp()
 {
+    // The switches watch every event of the app, and look at the navigator to do so.
+    delete _switches;
     // Screens go before the picture cache they draw from.
     delete _navigator;
 }

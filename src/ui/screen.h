@@ -11,6 +11,7 @@ namespace orvanel {
 
 class Navigator;
 class PictureCache;
+class ScanCycle;
 class TitleBar;
 
 // Base of every screen on the navigation stack. It owns the screen's clock, so that closing the
@@ -34,6 +35,9 @@ public:
     // The single switch: activates whatever the scan has lit (a tap anywhere).
     virtual void tapAnywhere() {}
     [[nodiscard]] virtual bool isScanned() const { return false; }
+    // The screen's scan (paused while the caregiver's window is open, stepped by a second
+    // switch); none on a screen that is not scanned.
+    [[nodiscard]] virtual ScanCycle *scanCycle() { return nullptr; }
     [[nodiscard]] TapScope tapScope() const { return _tapScope; }
     [[nodiscard]] QString title() const;
     [[nodiscard]] TitleBar *titleBar() const { return _titleBar; }

@@ -8,6 +8,7 @@
 #include "routes.h"
 #include "scanbutton.h"
 #include "scancycle.h"
+#include "setup.h"
 #include "titlebar.h"
 
 #include <QVBoxLayout>
@@ -29,10 +30,8 @@ constexpr int pageSizeLast = 4;
 class SettingsScreenState
 {
 public:
-    SettingsScreenState(SettingsScreen &screen, Clock &clock)
-        : _timer(clock,
-                 {static_cast<int>(labels.size()), ScanRule::Flag,
-                  [] { return std::chrono::milliseconds(2000); }},
+    SettingsScreenState(SettingsScreen &screen, Clock &clock, const AccessTiming &access)
+        : _timer(clock, {static_cast<int>(labels.size()), ScanRule::Flag, {}, &access},
                  [&screen] {
                      screen._redraw();
                      emit screen.scanTicked();
@@ -54,7 +53,7 @@ public:
 };
 
 SettingsScreen::SettingsScreen(const AppContext &app, Navigator &navigator)
-    : Screen(app, navigator), _state(std::make_unique<SettingsScreenState>(*this, clock()))
+    : Screen(app, navigator), _state(std::make_unique<SettingsScreenState>(*this, clock(), app.setup.timing))
 {
     setObjectName(QStringLiteral("SettingsScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -139,6 +138,7 @@ void SettingsScreen::_handleButtonClick(int index)
 void SettingsScreen::_setTimerDuration(int seconds)
 {
     app().preferences.timerDuration = seconds;
+    app().preferences.timerDurationChosen = true;
     _redraw();
 }
 
@@ -152,5 +152,7 @@ void SettingsScreen::_redraw()
             _buttons[i]->setBorder(argb(colors::black), 2);
     }
 }
+
+ScanCycle *SettingsScreen::scanCycle() { return &_state->_timer; }
 
 } // namespace orvanel

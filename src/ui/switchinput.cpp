@@ -2,45 +2,170 @@
 
 #include "alertdialog.h"
 #include "navigator.h"
+#include "switchfilter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace orvanel {
 
 namespace {
-bool isSwitchKey(int key)
-{
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
+// Filter sources: keys by their key code, the mouse buttons below any key code.
+constexpr int leftButtonSource = -1;
+constexpr int rightButtonSource = -2;
 } // namespace
 
-SwitchInput::SwitchInput(Navigator &navigator, QObject *parent) : QObject(parent), _navigator(navigator) {}
+SwitchInput::SwitchInput(Navigator &navigator, Clock &clock, const AccessTiming &timing, QObject *parent)
+    : QObject(parent), _navigator(navigator), _timing(timing),
+      _filter(std::make_unique<SwitchFilter>(clock, timing))
+{
+    _filter->onAccepted([this](int source) { _accepted(source); });
+}
+
+SwitchInput::~SwitchInput() = default;
+
+void SwitchInput::reset()
+{
+    _filter->reset();
+    _pressTarget.clear();
+}
+
+SwitchInput::Action SwitchInput::_keyAction(int key) const
+{
+    if (_timing.stepScanning) {
+        if (key == Qt::Key_Space || key == Qt::Key_1)
+            return Action::Move;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_2)
+            return Action::Activate;
+        return Action::None;
+    }
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
+        return Action::Activate;
+    return Action::None;
+}
 
 bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
-        event->type() != QEvent::ShortcutOverride)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::WindowDeactivate:
+        break;
+    default:
         return QObject::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (!isSwitchKey(key->key()) && key->key() != Qt::Key_Escape)
-        return QObject::eventFilter(watched, event);
-    // Only keys meant for our own window.
+    }
+    // Only input meant for our own window.
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != _navigator.window())
         return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The switch's release will not come here.
+        if (widget->isWindow())
+            reset();
+        return QObject::eventFilter(watched, event);
+    }
+    const bool handled = (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                          event->type() == QEvent::ShortcutOverride)
+                             ? _filterKey(widget, event)
+                             : _filterMouse(widget, event);
+    return handled || QObject::eventFilter(watched, event);
+}
 
-    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
-        if (isSwitchKey(key->key())) {
-            _navigator.switchPressed();
-        } else if (AlertDialog *dialog = _navigator.openAlert()) {
-            dialog->closeDialog();
-        } else {
-            _navigator.popTop();
+bool SwitchInput::_filterKey(QWidget *, QEvent *event)
+{
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Action action = _keyAction(key->key());
+    if (action == Action::None && key->key() != Qt::Key_Escape)
+        return false;
+    // Held keys repeat; only the first press and the last release are the switch's.
+    if (!key->isAutoRepeat()) {
+        if (key->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyPress) {
+                if (AlertDialog *dialog = _navigator.openAlert())
+                    dialog->closeDialog();
+                else
+                    _navigator.popTop();
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            _filter->press(key->key());
+        } else if (event->type() == QEvent::KeyRelease) {
+            _filter->release(key->key());
         }
     }
     event->accept();
     return true;
+}
+
+bool SwitchInput::_filterMouse(QWidget *widget, QEvent *event)
+{
+    if (_replaying)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const bool step = _timing.stepScanning;
+    // Right button: the second switch in step scanning, nothing of ours otherwise.
+    if (step && (mouse->button() == Qt::RightButton || (event->type() == QEvent::MouseMove &&
+                                                        (mouse->buttons() & Qt::RightButton)))) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            _filter->release(rightButtonSource);
+        else if (event->type() != QEvent::MouseMove)
+            _filter->press(rightButtonSource);
+        return true;
+    }
+    // With nothing to filter, clicks and taps go to their widgets exactly as they come.
+    if (_timing.passesEveryPress())
+        return false;
+    if (event->type() == QEvent::MouseMove)
+        return (mouse->buttons() & Qt::LeftButton) != 0;
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        _filter->release(leftButtonSource);
+        return true;
+    }
+    if (!_filter->isDown(leftButtonSource)) {
+        _pressTarget = widget;
+        _pressAt = mouse->position().toPoint();
+    }
+    _filter->press(leftButtonSource);
+    return true;
+}
+
+void SwitchInput::_accepted(int source)
+{
+    if (source == leftButtonSource) {
+        _replayClick();
+        return;
+    }
+    const bool move = source == rightButtonSource || (_timing.stepScanning && _keyAction(source) == Action::Move);
+    if (move)
+        _navigator.switchStep();
+    else
+        _navigator.switchPressed();
+}
+
+void SwitchInput::_replayClick()
+{
+    QPointer<QWidget> target = _pressTarget;
+    _pressTarget.clear();
+    if (!target || !target->isVisible())
+        return;
+    const QPointF local(_pressAt);
+    const QPointF global = target->mapToGlobal(local);
+    _replaying = true;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (target) {
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+    _replaying = false;
 }
 
 } // namespace orvanel

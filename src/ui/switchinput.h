@@ -1,26 +1,56 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <memory>
 
 namespace orvanel {
 
+struct AccessTiming;
+class Clock;
 class Navigator;
+class SwitchFilter;
 
-// Keyboard switches: most switch interfaces send Space or Enter instead of a click. A press of
-// Space, Return or keypad Enter anywhere in the app acts as one tap anywhere on the top screen
-// (or closes an open dialog); held keys repeat nothing. Escape acts as the back control.
-// The keys never reach a focused widget, so a key can only act on the lit position.
+// The switches. Most switch interfaces send Space or Enter instead of a click: a press of Space,
+// Return or keypad Enter anywhere in the app acts as one tap anywhere on the top screen (or closes
+// an open dialog); held keys repeat nothing. Escape acts as the back control. The keys never
+// reach a focused widget, so a key can only act on the lit position.
+//
+// The person's set-up filters every switch (keys, mouse button, touch): a press may have to be
+// held for a while, may act when let go, and presses right after one that counted may be
+// ignored. A mouse press held back this way reaches its widget only once it counts. With step
+// scanning, Space, the key 1 and the right mouse button move the highlight one position, and
+// Return, keypad Enter, the key 2 and a click activate.
 class SwitchInput final : public QObject
 {
     Q_OBJECT
 public:
-    explicit SwitchInput(Navigator &navigator, QObject *parent = nullptr);
+    SwitchInput(Navigator &navigator, Clock &clock, const AccessTiming &timing, QObject *parent = nullptr);
+    ~SwitchInput() override;
+
+    // Forgets presses under way (their releases went elsewhere).
+    void reset();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Action { None, Activate, Move };
+    [[nodiscard]] Action _keyAction(int key) const;
+    bool _filterKey(QWidget *widget, QEvent *event);
+    bool _filterMouse(QWidget *widget, QEvent *event);
+    void _accepted(int source);
+    void _replayClick();
+
     Navigator &_navigator;
+    const AccessTiming &_timing;
+    std::unique_ptr<SwitchFilter> _filter;
+    // The held-back mouse press, replayed as a click on its widget once it counts.
+    QPointer<QWidget> _pressTarget;
+    QPoint _pressAt;
+    bool _replaying = false;
 };
 
 } // namespace orvanel

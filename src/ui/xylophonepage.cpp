@@ -6,6 +6,7 @@
 #include "menubody.h"
 #include "scanbutton.h"
 #include "scancycle.h"
+#include "setup.h"
 #include "titlebar.h"
 
 #include <QVBoxLayout>
@@ -29,8 +30,8 @@ constexpr std::uint32_t pink = 0xFFFF4081;
 class XylophonePageState
 {
 public:
-    XylophonePageState(XylophonePage &screen, Clock &clock)
-        : _timer(clock, {XylophonePage::BarCount, ScanRule::Count, [] { return std::chrono::milliseconds(2000); }},
+    XylophonePageState(XylophonePage &screen, Clock &clock, const AccessTiming &access)
+        : _timer(clock, {XylophonePage::BarCount, ScanRule::Count, {}, &access},
                  [&screen] { screen._redraw(); })
     {
     }
@@ -41,7 +42,7 @@ public:
 };
 
 XylophonePage::XylophonePage(const AppContext &app, Navigator &navigator)
-    : Screen(app, navigator), _state(std::make_unique<XylophonePageState>(*this, clock()))
+    : Screen(app, navigator), _state(std::make_unique<XylophonePageState>(*this, clock(), app.setup.timing))
 {
     setObjectName(QStringLiteral("XylophonePage"));
     auto *layout = new QVBoxLayout(this);
@@ -99,5 +100,7 @@ void XylophonePage::_redraw()
     }
     emit scanTicked();
 }
+
+ScanCycle *XylophonePage::scanCycle() { return &_state->_timer; }
 
 } // namespace orvanel

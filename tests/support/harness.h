@@ -9,6 +9,7 @@
 #include "navigator.h"
 #include "preferences.h"
 #include "quilletapp.h"
+#include "setup.h"
 #include "recordingconsole.h"
 #include "screen.h"
 
@@ -73,7 +74,8 @@ public:
     FakeAudio audio;
     FakeUrlOpener urlOpener;
     Preferences preferences;
-    AppContext context{clock, console, assets, speech, audio, urlOpener, preferences};
+    Setup setup;
+    AppContext context{clock, console, assets, speech, audio, urlOpener, preferences, setup, nullptr};
     std::unique_ptr<QuilletApp> app;
 };
 

@@ -66,6 +66,7 @@ CategorySelection *openBoard(Harness &h, int count, int perPage = 4, int timerDu
 {
     h.preferences.iconsPerPage = perPage;
     h.preferences.timerDuration = timerDuration;
+    h.preferences.timerDurationChosen = true;
     putCatalogue(h, count);
     return openBoard(h);
 }
@@ -820,7 +821,8 @@ void TestCategorySelection::realEnglishCatalogue()
     FakeUrlOpener urlOpener;
     Preferences preferences;
     preferences.iconsPerPage = perPage;
-    const AppContext context{clock, console, assets, speech, audio, urlOpener, preferences};
+    Setup setup;
+    const AppContext context{clock, console, assets, speech, audio, urlOpener, preferences, setup, nullptr};
     QuilletApp app(context);
     app.resize(1280, 800);
     app.show();
@@ -864,7 +866,8 @@ void TestCategorySelection::oversizedCatalogueIsOneLineAndTheBoardStaysUsable()
     FakeAudio audio;
     FakeUrlOpener urlOpener;
     Preferences preferences;
-    const AppContext context{clock, console, assets, speech, audio, urlOpener, preferences};
+    Setup setup;
+    const AppContext context{clock, console, assets, speech, audio, urlOpener, preferences, setup, nullptr};
     QuilletApp app(context);
     app.resize(1280, 800);
     app.show();

@@ -77,7 +77,7 @@ void TestSoak::aDayOfUse()
 
     Harness h;
     SimulatedAudio audio(h.clock);
-    AppContext context{h.clock, h.console, h.assets, h.speech, audio, h.urlOpener, h.preferences};
+    AppContext context{h.clock, h.console, h.assets, h.speech, audio, h.urlOpener, h.preferences, h.setup, nullptr};
     for (const char *path : {"lib/assets/english_category.json", "lib/assets/tamil_category.json"})
         h.assets.put(QLatin1String(path), bundleFile(path));
     h.speech.autoAnswer = true;

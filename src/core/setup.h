@@ -1,0 +1,25 @@
+#pragma once
+
+#include "accesstiming.h"
+
+#include <QString>
+
+namespace orvanel {
+
+struct Preferences;
+
+// What a caregiver sets up once for the person and keeps across restarts: the switch timing and
+// the values the app starts from. The in-app menus still change the start values for one run.
+struct Setup
+{
+    AccessTiming timing;
+    QString language = QStringLiteral("english"); // "english" or "tamil"
+    int iconsPerPage = 4;                         // 4, 9 or 16
+
+    bool operator==(const Setup &) const = default;
+};
+
+// Puts the start values into the run's preferences (language as its speech and catalogue pair).
+void applyStartValues(const Setup &setup, Preferences &preferences);
+
+} // namespace orvanel

@@ -1,0 +1,202 @@
+#include "setupfile.h"
+
+#include "console.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStringDecoder>
+
+#include <cmath>
+#include <optional>
+
+namespace orvanel {
+
+namespace {
+
+using ms = std::chrono::milliseconds;
+
+namespace keys {
+const QString period = QStringLiteral("scan/period");
+const QString firstDelay = QStringLiteral("scan/first_position_delay");
+const QString stepScanning = QStringLiteral("scan/step_scanning");
+const QString acceptance = QStringLiteral("switch/acceptance_time");
+const QString activateOn = QStringLiteral("switch/activate_on");
+const QString ignoreTime = QStringLiteral("switch/ignore_time");
+const QString language = QStringLiteral("start/language");
+const QString perPage = QStringLiteral("start/symbols_per_page");
+} // namespace keys
+
+QString seconds(ms value, int decimals) { return QString::number(value.count() / 1000.0, 'f', decimals); }
+
+// Seconds written with a decimal point, within [min, max], rounded to `step`.
+std::optional<ms> parseSeconds(const QString &text, ms min, ms max, ms step)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double inSteps = std::round(value * 1000.0 / double(step.count()));
+    const ms rounded{static_cast<qint64>(inSteps) * step.count()};
+    if (value * 1000.0 < double(min.count()) - 0.5 || value * 1000.0 > double(max.count()) + 0.5)
+        return std::nullopt;
+    return std::clamp(rounded, min, max);
+}
+
+std::optional<bool> parseBool(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true"))
+        return true;
+    if (t == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+bool isText(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+SetupFile::SetupFile(QString path, Console &console) : _path(std::move(path)), _console(console) {}
+
+Setup SetupFile::load() const
+{
+    Setup setup;
+    const QFileInfo info(_path);
+    if (!info.exists())
+        return setup;
+    const QString standard = QStringLiteral("the standard set-up is used");
+    if (info.isDir()) {
+        _console.writeLine(QStringLiteral("Set-up file %1 is a folder, not a file; %2").arg(_path, standard));
+        return setup;
+    }
+    if (info.size() > maxSize) {
+        _console.writeLine(QStringLiteral("Set-up file %1 is %2 bytes, more than a set-up file can be (%3); %4")
+                               .arg(_path).arg(info.size()).arg(maxSize).arg(standard));
+        return setup;
+    }
+    QFile file(_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        _console.writeLine(QStringLiteral("Set-up file %1 cannot be read (%2); %3").arg(_path, file.errorString(), standard));
+        return setup;
+    }
+    const QByteArray bytes = file.read(maxSize + 1);
+    if (bytes.size() > maxSize || !isText(bytes)) {
+        _console.writeLine(QStringLiteral("Set-up file %1 is not a text file; %2").arg(_path, standard));
+        return setup;
+    }
+    file.close();
+
+    QSettings ini(_path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        _console.writeLine(QStringLiteral("Set-up file %1 is not in INI form; %2").arg(_path, standard));
+        return setup;
+    }
+
+    const auto complain = [this](const QString &key, const QString &value, const QString &expected,
+                                 const QString &fallback) {
+        _console.writeLine(QStringLiteral("Set-up file: %1 = \"%2\" is not %3; using %4")
+                               .arg(key, value.left(80), expected, fallback));
+    };
+    const auto text = [&ini](const QString &key) {
+        const QVariant v = ini.value(key);
+        // A value with a comma reads as a list.
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+    };
+    const auto readSeconds = [&](const QString &key, ms &field, ms min, ms max, ms step, int decimals) {
+        if (!ini.contains(key))
+            return;
+        if (const auto v = parseSeconds(text(key), min, max, step))
+            field = *v;
+        else
+            complain(key, text(key),
+                     QStringLiteral("a number of seconds from %1 to %2").arg(seconds(min, decimals), seconds(max, decimals)),
+                     seconds(field, decimals));
+    };
+    const auto readBool = [&](const QString &key, bool &field) {
+        if (!ini.contains(key))
+            return;
+        if (const auto v = parseBool(text(key)))
+            field = *v;
+        else
+            complain(key, text(key), QStringLiteral("true or false"), field ? QStringLiteral("true") : QStringLiteral("false"));
+    };
+
+    AccessTiming &t = setup.timing;
+    readSeconds(keys::period, t.scanPeriod, AccessTiming::scanPeriodMin, AccessTiming::scanPeriodMax,
+                AccessTiming::scanPeriodStep, 1);
+    readSeconds(keys::firstDelay, t.firstPositionDelay, ms{0}, AccessTiming::firstPositionDelayMax, ms{10}, 2);
+    readBool(keys::stepScanning, t.stepScanning);
+    readSeconds(keys::acceptance, t.acceptanceTime, ms{0}, AccessTiming::acceptanceTimeMax, ms{10}, 2);
+    readSeconds(keys::ignoreTime, t.ignoreAfterActivation, ms{0}, AccessTiming::ignoreAfterActivationMax, ms{10}, 2);
+    if (ini.contains(keys::activateOn)) {
+        const QString v = text(keys::activateOn).trimmed().toLower();
+        if (v == QLatin1String("press") || v == QLatin1String("release"))
+            t.activateOnRelease = v == QLatin1String("release");
+        else
+            complain(keys::activateOn, text(keys::activateOn), QStringLiteral("press or release"), QStringLiteral("press"));
+    }
+    if (ini.contains(keys::language)) {
+        const QString v = text(keys::language).trimmed().toLower();
+        if (v == QLatin1String("english") || v == QLatin1String("tamil"))
+            setup.language = v;
+        else
+            complain(keys::language, text(keys::language), QStringLiteral("english or tamil"), setup.language);
+    }
+    if (ini.contains(keys::perPage)) {
+        bool ok = false;
+        const int v = text(keys::perPage).trimmed().toInt(&ok);
+        if (ok && (v == 4 || v == 9 || v == 16))
+            setup.iconsPerPage = v;
+        else
+            complain(keys::perPage, text(keys::perPage), QStringLiteral("4, 9 or 16"), QString::number(setup.iconsPerPage));
+    }
+
+    const QStringList known{keys::period,   keys::firstDelay, keys::stepScanning, keys::acceptance,
+                            keys::activateOn, keys::ignoreTime, keys::language,   keys::perPage};
+    for (const QString &key : ini.allKeys()) {
+        if (!known.contains(key))
+            _console.writeLine(QStringLiteral("Set-up file: unknown key %1 = \"%2\" is ignored").arg(key, text(key).left(80)));
+    }
+    return setup;
+}
+
+QString SetupFile::save(const Setup &setup) const
+{
+    const QFileInfo info(_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return QStringLiteral("The folder %1 cannot be made, so nothing was saved.").arg(info.absolutePath());
+    const AccessTiming &t = setup.timing;
+    QByteArray out;
+    out += "; Orvanel set-up for the person: times in seconds.\n";
+    out += "[scan]\n";
+    out += "period=" + seconds(t.scanPeriod, 1).toUtf8() + "\n";
+    out += "first_position_delay=" + seconds(t.firstPositionDelay, 2).toUtf8() + "\n";
+    out += QByteArray("step_scanning=") + (t.stepScanning ? "true" : "false") + "\n";
+    out += "\n[switch]\n";
+    out += "acceptance_time=" + seconds(t.acceptanceTime, 2).toUtf8() + "\n";
+    out += QByteArray("activate_on=") + (t.activateOnRelease ? "release" : "press") + "\n";
+    out += "ignore_time=" + seconds(t.ignoreAfterActivation, 2).toUtf8() + "\n";
+    out += "\n[start]\n";
+    out += "language=" + setup.language.toUtf8() + "\n";
+    out += "symbols_per_page=" + QByteArray::number(setup.iconsPerPage) + "\n";
+
+    QSaveFile file(_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("%1 cannot be written (%2), so nothing was saved.").arg(_path, file.errorString());
+    if (file.write(out) != out.size() || !file.commit())
+        return QStringLiteral("%1 could not be written completely (%2), so nothing was saved; the old set-up is kept.")
+            .arg(_path, file.errorString());
+    return {};
+}
+
+} // namespace orvanel

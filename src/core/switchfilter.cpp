@@ -1,0 +1,89 @@
+#include "switchfilter.h"
+
+namespace orvanel {
+
+SwitchFilter::SwitchFilter(Clock &clock, const AccessTiming &timing) : _clock(clock), _timing(timing) {}
+
+SwitchFilter::~SwitchFilter() = default;
+
+bool SwitchFilter::isDown(Source source) const { return _down.contains(source); }
+
+void SwitchFilter::press(Source source)
+{
+    // Held keys come as repeats, which never reach here: a second press of a switch still down
+    // means its release went elsewhere, so this is a new press.
+    _down.erase(source);
+    Press &p = _down[source];
+    if (isIgnoring()) {
+        p.ignored = true;
+        _tell(source, Verdict::IgnoredAfterPress);
+        return;
+    }
+    if (_timing.acceptanceTime <= std::chrono::milliseconds(0)) {
+        p.heldLongEnough = true;
+        if (!_timing.activateOnRelease)
+            _accept(source);
+        return;
+    }
+    p.acceptance = _clock.startSingleShot(_timing.acceptanceTime, [this, source] {
+        auto it = _down.find(source);
+        if (it == _down.end())
+            return;
+        it->second.heldLongEnough = true;
+        if (_timing.activateOnRelease)
+            return;
+        // Another switch may have counted while this one was held.
+        if (isIgnoring()) {
+            it->second.ignored = true;
+            _tell(source, Verdict::IgnoredAfterPress);
+            return;
+        }
+        _accept(source);
+    });
+}
+
+void SwitchFilter::release(Source source)
+{
+    auto it = _down.find(source);
+    if (it == _down.end())
+        return;
+    const Press p = std::move(it->second);
+    _down.erase(it);
+    if (p.ignored || p.counted)
+        return;
+    if (!p.heldLongEnough) {
+        _tell(source, Verdict::TooShort);
+        return;
+    }
+    if (_timing.activateOnRelease) {
+        // The ignore time may have begun meanwhile through another switch.
+        if (isIgnoring()) {
+            _tell(source, Verdict::IgnoredAfterPress);
+            return;
+        }
+        _accept(source);
+    }
+}
+
+void SwitchFilter::reset() { _down.clear(); }
+
+void SwitchFilter::_accept(Source source)
+{
+    if (auto it = _down.find(source); it != _down.end()) {
+        it->second.counted = true;
+        it->second.acceptance.reset();
+    }
+    if (_timing.ignoreAfterActivation > std::chrono::milliseconds(0))
+        _ignoreTimer = _clock.startSingleShot(_timing.ignoreAfterActivation, [] {});
+    _tell(source, Verdict::Accepted);
+    if (_onAccepted)
+        _onAccepted(source);
+}
+
+void SwitchFilter::_tell(Source source, Verdict verdict)
+{
+    if (_onVerdict)
+        _onVerdict(source, verdict);
+}
+
+} // namespace orvanel

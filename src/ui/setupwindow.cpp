@@ -1,0 +1,233 @@
+#include "setupwindow.h"
+
+#include "setupfile.h"
+#include "switchfilter.h"
+#include "tryarea.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvanel {
+
+namespace {
+
+using ms = std::chrono::milliseconds;
+
+QDoubleSpinBox *secondsBox(const QString &name, ms max, double step, int decimals, const QString &description)
+{
+    auto *box = new QDoubleSpinBox;
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setSingleStep(step);
+    box->setRange(0.0, max.count() / 1000.0);
+    box->setSuffix(QStringLiteral(" s"));
+    box->setAccessibleDescription(description);
+    return box;
+}
+
+ms toMs(const QDoubleSpinBox *box) { return ms{qRound64(box->value() * 1000.0)}; }
+double toSeconds(ms value) { return value.count() / 1000.0; }
+
+// Adds a labelled row; the label names the control for screen readers too.
+void addRow(QFormLayout *form, const QString &label, QWidget *control)
+{
+    auto *text = new QLabel(label);
+    text->setBuddy(control);
+    control->setAccessibleName(QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    form->addRow(text, control);
+}
+
+} // namespace
+
+SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, QWidget *parent)
+    : QDialog(parent), _file(file)
+{
+    setObjectName(QStringLiteral("SetupWindow"));
+    setWindowTitle(QStringLiteral("Set up Orvanel"));
+    setAccessibleName(windowTitle());
+
+    auto *layout = new QVBoxLayout(this);
+    auto *intro = new QLabel(QStringLiteral(
+        "Fit the switch to the person. Start slow; raise the ignore time if choices happen twice."));
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto *scan = new QGroupBox(QStringLiteral("Scanning"));
+    auto *scanForm = new QFormLayout(scan);
+    _period = secondsBox(QStringLiteral("scanPeriod"), AccessTiming::scanPeriodMax, 0.1, 1,
+                         QStringLiteral("How long each position stays lit, 0.5 to 10 seconds"));
+    _period->setMinimum(toSeconds(AccessTiming::scanPeriodMin));
+    addRow(scanForm, QStringLiteral("Scan &speed:"), _period);
+    _firstDelay = secondsBox(QStringLiteral("firstPositionDelay"), AccessTiming::firstPositionDelayMax, 0.1, 1,
+                             QStringLiteral("Extra time the first position of each round stays lit, 0 to 5 seconds"));
+    addRow(scanForm, QStringLiteral("Extra time on the &first position:"), _firstDelay);
+    _stepScanning = new QCheckBox(QStringLiteral("&Two switches: one moves the highlight, the other selects"));
+    _stepScanning->setObjectName(QStringLiteral("stepScanning"));
+    _stepScanning->setAccessibleName(QStringLiteral("Two switches: one moves the highlight, the other selects"));
+    _stepScanning->setAccessibleDescription(
+        QStringLiteral("Switch 1 is Space, the key 1 or the right mouse button; switch 2 is Enter, the key 2 or a click. "
+                       "No timer moves the highlight."));
+    scanForm->addRow(_stepScanning);
+    layout->addWidget(scan);
+
+    auto *press = new QGroupBox(QStringLiteral("Switch presses"));
+    auto *pressForm = new QFormLayout(press);
+    _acceptance = secondsBox(QStringLiteral("acceptanceTime"), AccessTiming::acceptanceTimeMax, 0.05, 2,
+                             QStringLiteral("A press counts only when the switch stays down this long, 0 to 2 seconds"));
+    addRow(pressForm, QStringLiteral("&Hold time before a press counts:"), _acceptance);
+    _activateOn = new QComboBox;
+    _activateOn->setObjectName(QStringLiteral("activateOn"));
+    _activateOn->addItem(QStringLiteral("When the switch is pressed"));
+    _activateOn->addItem(QStringLiteral("When the switch is let go"));
+    addRow(pressForm, QStringLiteral("&Act:"), _activateOn);
+    _ignore = secondsBox(QStringLiteral("ignoreTime"), AccessTiming::ignoreAfterActivationMax, 0.05, 2,
+                         QStringLiteral("Presses this soon after one that counted do nothing, 0 to 3 seconds"));
+    addRow(pressForm, QStringLiteral("&Ignore presses after one that counted for:"), _ignore);
+    layout->addWidget(press);
+
+    auto *start = new QGroupBox(QStringLiteral("When Orvanel starts"));
+    auto *startForm = new QFormLayout(start);
+    _language = new QComboBox;
+    _language->setObjectName(QStringLiteral("language"));
+    _language->addItem(QStringLiteral("English"), QStringLiteral("english"));
+    _language->addItem(QStringLiteral("Tamil"), QStringLiteral("tamil"));
+    addRow(startForm, QStringLiteral("&Language:"), _language);
+    _perPage = new QComboBox;
+    _perPage->setObjectName(QStringLiteral("symbolsPerPage"));
+    for (int n : {4, 9, 16})
+        _perPage->addItem(QString::number(n), n);
+    addRow(startForm, QStringLiteral("Symbols &per page:"), _perPage);
+    layout->addWidget(start);
+
+    auto *tryBox = new QGroupBox(QStringLiteral("Try it"));
+    auto *tryLayout = new QVBoxLayout(tryBox);
+    _tryArea = new TryArea;
+    _tryArea->setAccessibleName(QStringLiteral("Try the switch here"));
+    auto *tryInner = new QVBoxLayout(_tryArea);
+    auto *tryHint = new QLabel(QStringLiteral("Click here, then let the person press the switch "
+                                              "(Space, Enter, 1, 2, a click or a tap)."));
+    tryHint->setWordWrap(true);
+    tryInner->addWidget(tryHint);
+    _tryResult = new QLabel(QStringLiteral("No press yet."));
+    _tryResult->setObjectName(QStringLiteral("tryResult"));
+    _tryResult->setWordWrap(true);
+    QFont bold = _tryResult->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    _tryResult->setFont(bold);
+    tryInner->addWidget(_tryResult);
+    tryLayout->addWidget(_tryArea);
+    layout->addWidget(tryBox);
+
+    _status = new QLabel;
+    _status->setObjectName(QStringLiteral("status"));
+    _status->setWordWrap(true);
+    _status->setStyleSheet(QStringLiteral("color: #b71c1c; font-weight: bold;"));
+    _status->setAccessibleName(QStringLiteral("Status"));
+    _status->hide();
+    layout->addWidget(_status);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::RestoreDefaults);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::RestoreDefaults)->setText(QStringLiteral("&Standard settings"));
+    buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("save"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+    buttons->button(QDialogButtonBox::RestoreDefaults)->setObjectName(QStringLiteral("standard"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons->button(QDialogButtonBox::Save), &QPushButton::clicked, this, &SetupWindow::save);
+    connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
+            [this] { setSetup(Setup{}); });
+    layout->addWidget(buttons);
+
+    _tryFilter = std::make_unique<SwitchFilter>(clock, _tryTiming);
+    _tryFilter->onVerdict([this](int source, SwitchFilter::Verdict v) { _showVerdict(source, static_cast<int>(v)); });
+    connect(_tryArea, &TryArea::pressed, this, [this](int source) { _tryFilter->press(source); });
+    connect(_tryArea, &TryArea::released, this, [this](int source) { _tryFilter->release(source); });
+
+    for (QDoubleSpinBox *box : {_period, _firstDelay, _acceptance, _ignore})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &SetupWindow::_timingChanged);
+    connect(_activateOn, &QComboBox::currentIndexChanged, this, &SetupWindow::_timingChanged);
+    connect(_stepScanning, &QCheckBox::toggled, this, &SetupWindow::_timingChanged);
+
+    setSetup(current);
+}
+
+SetupWindow::~SetupWindow() = default;
+
+Setup SetupWindow::setup() const
+{
+    Setup s;
+    // The period moves in tenths of a second.
+    s.timing.scanPeriod = ms{qRound64(_period->value() * 10.0) * 100};
+    s.timing.firstPositionDelay = toMs(_firstDelay);
+    s.timing.stepScanning = _stepScanning->isChecked();
+    s.timing.acceptanceTime = toMs(_acceptance);
+    s.timing.activateOnRelease = _activateOn->currentIndex() == 1;
+    s.timing.ignoreAfterActivation = toMs(_ignore);
+    s.language = _language->currentData().toString();
+    s.iconsPerPage = _perPage->currentData().toInt();
+    return s;
+}
+
+void SetupWindow::setSetup(const Setup &setup)
+{
+    _period->setValue(toSeconds(setup.timing.scanPeriod));
+    _firstDelay->setValue(toSeconds(setup.timing.firstPositionDelay));
+    _stepScanning->setChecked(setup.timing.stepScanning);
+    _acceptance->setValue(toSeconds(setup.timing.acceptanceTime));
+    _activateOn->setCurrentIndex(setup.timing.activateOnRelease ? 1 : 0);
+    _ignore->setValue(toSeconds(setup.timing.ignoreAfterActivation));
+    _language->setCurrentIndex(qMax(0, _language->findData(setup.language)));
+    _perPage->setCurrentIndex(qMax(0, _perPage->findData(setup.iconsPerPage)));
+    _timingChanged();
+}
+
+void SetupWindow::save()
+{
+    const Setup s = setup();
+    const QString error = _file.save(s);
+    if (!error.isEmpty()) {
+        _status->setText(QStringLiteral("Not saved: %1 Orvanel keeps running with the set-up it had.").arg(error));
+        _status->show();
+        return;
+    }
+    emit saved(s);
+    accept();
+}
+
+void SetupWindow::_timingChanged()
+{
+    _tryTiming = setup().timing;
+    _tryFilter->reset();
+}
+
+void SetupWindow::_showVerdict(int source, int verdict)
+{
+    QString which;
+    if (_tryTiming.stepScanning) {
+        const bool move = source == -2 || source == Qt::Key_Space || source == Qt::Key_1;
+        which = move ? QStringLiteral(" (switch 1: moves the highlight)") : QStringLiteral(" (switch 2: selects)");
+    }
+    switch (static_cast<SwitchFilter::Verdict>(verdict)) {
+    case SwitchFilter::Verdict::Accepted:
+        _tryResult->setText(QStringLiteral("Counted%1.").arg(which));
+        break;
+    case SwitchFilter::Verdict::TooShort:
+        _tryResult->setText(QStringLiteral("Too short: let go before the hold time, not counted."));
+        break;
+    case SwitchFilter::Verdict::IgnoredAfterPress:
+        _tryResult->setText(QStringLiteral("Ignored: too soon after the last press that counted."));
+        break;
+    }
+    _tryResult->setAccessibleName(_tryResult->text());
+}
+
+} // namespace orvanel
