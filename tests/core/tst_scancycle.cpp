@@ -19,6 +19,11 @@ private slots:
     void periodIsReadAtEveryStart();
     void stopAndScopedShutdownSilenceTicks();
     void callbackMayRestartItsOwnCycle();
+    void setUpTiming_data();
+    void setUpTiming();
+    void stepScanning_data();
+    void stepScanning();
+    void pauseHoldsEveryTick();
 };
 
 // (rule, positions, elapsed ms) -> lit position (-1 nothing) right after that moment.
@@ -169,6 +174,145 @@ void TestScanCycle::callbackMayRestartItsOwnCycle()
     clock.advance(4000ms);
     QCOMPARE(ticks, 2);
     QCOMPARE(cycle.litPosition(), 0); // the restart began a fresh counter
+}
+
+// The person's set-up: (rule, positions, period, first-position extra time, elapsed) -> lit.
+void TestScanCycle::setUpTiming_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("positions");
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<int>("firstDelayMs");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<int>("lit");
+
+    const int flag = int(ScanRule::Flag), board = int(ScanRule::Board), step = int(ScanRule::Step),
+              count = int(ScanRule::Count);
+    QTest::newRow("period 3.5 s: nothing at 3.49 s") << flag << 3 << 3500 << 0 << 3499 << -1;
+    QTest::newRow("period 3.5 s: first at 3.5 s") << flag << 3 << 3500 << 0 << 3500 << 0;
+    QTest::newRow("period 3.5 s: second at 7 s") << flag << 3 << 3500 << 0 << 7000 << 1;
+    QTest::newRow("period 0.5 s: wraps at 2 s") << flag << 3 << 500 << 0 << 2000 << 0;
+    QTest::newRow("period 10 s") << flag << 3 << 10000 << 0 << 29999 << 1;
+    QTest::newRow("flag + 1 s: first stays to 4.99 s") << flag << 3 << 2000 << 1000 << 4999 << 0;
+    QTest::newRow("flag + 1 s: second at 5 s") << flag << 3 << 2000 << 1000 << 5000 << 1;
+    QTest::newRow("flag + 1 s: first again at 9 s") << flag << 3 << 2000 << 1000 << 9000 << 0;
+    QTest::newRow("flag + 1 s: and again longer") << flag << 3 << 2000 << 1000 << 11999 << 0;
+    QTest::newRow("flag + 1 s: then on") << flag << 3 << 2000 << 1000 << 12000 << 1;
+    QTest::newRow("board + 1 s: card 0 to 4.99 s") << board << 7 << 2000 << 1000 << 4999 << 0;
+    QTest::newRow("board + 1 s: home at 15 s") << board << 7 << 2000 << 1000 << 15000 << 6;
+    QTest::newRow("board + 1 s: card 0 at 17 s") << board << 7 << 2000 << 1000 << 17000 << 0;
+    QTest::newRow("board + 1 s: card 0 to 19.99 s") << board << 7 << 2000 << 1000 << 19999 << 0;
+    QTest::newRow("step + 1 s: English to 2.99 s") << step << 3 << 2000 << 1000 << 2999 << 0;
+    QTest::newRow("step + 1 s: Tamil at 3 s") << step << 3 << 2000 << 1000 << 3000 << 1;
+    QTest::newRow("step + 1 s: English at 7 s, to 9.99 s") << step << 3 << 2000 << 1000 << 9999 << 0;
+    QTest::newRow("count + 1 s: bar 0 to 4.99 s") << count << 8 << 2000 << 1000 << 4999 << 0;
+    QTest::newRow("count + 1 s: bar 1 at 5 s") << count << 8 << 2000 << 1000 << 5000 << 1;
+    QTest::newRow("count + 1 s: Back at 17 s") << count << 8 << 2000 << 1000 << 17000 << 7;
+    QTest::newRow("count + 1 s: bar 0 from 19 s to 21.99 s") << count << 8 << 2000 << 1000 << 21999 << 0;
+}
+
+void TestScanCycle::setUpTiming()
+{
+    QFETCH(int, rule);
+    QFETCH(int, positions);
+    QFETCH(int, periodMs);
+    QFETCH(int, firstDelayMs);
+    QFETCH(int, elapsedMs);
+    QFETCH(int, lit);
+
+    test::ManualClock clock;
+    AccessTiming access;
+    access.scanPeriod = std::chrono::milliseconds(periodMs);
+    access.firstPositionDelay = std::chrono::milliseconds(firstDelayMs);
+    ScanCycle cycle(clock, {positions, ScanRule(rule), {}, &access}, [] {});
+    cycle.start();
+    clock.advance(std::chrono::milliseconds(elapsedMs));
+    QCOMPARE(cycle.litPosition(), lit);
+    QCOMPARE(cycle.currentPeriod(), std::chrono::milliseconds(periodMs));
+    // One timer at a time, whichever way it ticks.
+    QCOMPARE(clock.activeTimerCount(), 1);
+}
+
+// Step scanning: (rule, positions, steps) -> lit; no timer moves the highlight.
+void TestScanCycle::stepScanning_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("positions");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("lit");
+
+    const int flag = int(ScanRule::Flag), board = int(ScanRule::Board), step = int(ScanRule::Step),
+              count = int(ScanRule::Count);
+    QTest::newRow("flag: none yet") << flag << 3 << 0 << -1;
+    QTest::newRow("flag: first step lights 0") << flag << 3 << 1 << 0;
+    QTest::newRow("flag: wraps") << flag << 3 << 4 << 0;
+    QTest::newRow("board: home after 7") << board << 7 << 7 << 6;
+    QTest::newRow("board: 0 after 8") << board << 7 << 8 << 0;
+    QTest::newRow("step: English before") << step << 3 << 0 << 0;
+    QTest::newRow("step: Tamil after one") << step << 3 << 1 << 1;
+    QTest::newRow("count: bar 0 stays after one") << count << 8 << 1 << 0;
+    QTest::newRow("count: bar 1 after two") << count << 8 << 2 << 1;
+}
+
+void TestScanCycle::stepScanning()
+{
+    QFETCH(int, rule);
+    QFETCH(int, positions);
+    QFETCH(int, steps);
+    QFETCH(int, lit);
+
+    test::ManualClock clock;
+    AccessTiming access;
+    access.stepScanning = true;
+    int ticks = 0;
+    int cycleEnds = 0;
+    ScanCycle cycle(clock, {positions, ScanRule(rule), {}, &access}, [&] { ++ticks; }, [&] { ++cycleEnds; });
+    cycle.start();
+    clock.advance(60s);
+    QCOMPARE(ticks, 0);
+    QCOMPARE(clock.activeTimerCount(), 0);
+    for (int i = 0; i < steps; ++i)
+        cycle.step();
+    QCOMPARE(cycle.litPosition(), lit);
+    QCOMPARE(ticks, steps);
+    // The board rule's end of a cycle comes with the step that lights the last position.
+    QCOMPARE(cycleEnds, rule == int(ScanRule::Board) ? steps / positions : 0);
+    cycle.stop();
+    cycle.step();
+    QCOMPARE(ticks, steps);
+}
+
+void TestScanCycle::pauseHoldsEveryTick()
+{
+    test::ManualClock clock;
+    AccessTiming access;
+    int ticks = 0;
+    ScanCycle cycle(clock, {3, ScanRule::Flag, {}, &access}, [&] { ++ticks; });
+    cycle.start();
+    clock.advance(4s);
+    QCOMPARE(cycle.litPosition(), 1);
+    cycle.pause();
+    clock.advance(60s);
+    QCOMPARE(ticks, 2);
+    QCOMPARE(cycle.litPosition(), 1);
+    // A restart while paused (a board resized, say) waits too.
+    cycle.start();
+    clock.advance(60s);
+    QCOMPARE(ticks, 2);
+    // Resumed with a new period: a fresh scan, first tick one period later.
+    access.scanPeriod = 3500ms;
+    cycle.resume();
+    clock.advance(3499ms);
+    QCOMPARE(ticks, 2);
+    clock.advance(1ms);
+    QCOMPARE(cycle.litPosition(), 0);
+    QCOMPARE(clock.activeTimerCount(), 1);
+    // A stopped scan stays stopped through a pause and resume.
+    cycle.stop();
+    cycle.pause();
+    cycle.resume();
+    clock.advance(60s);
+    QCOMPARE(ticks, 3);
 }
 
 ORVANEL_TEST_MAIN(TestScanCycle)

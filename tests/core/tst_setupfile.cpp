@@ -1,0 +1,154 @@
+#include "recordingconsole.h"
+#include "setupfile.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+
+using namespace orvanel;
+using namespace std::chrono_literals;
+
+class TestSetupFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void reading_data();
+    void reading();
+    void whatIsSavedReadsBackTheSame();
+    void aFolderThatCannotBeWrittenKeepsTheOldFile();
+};
+
+namespace {
+const QByteArray valid = "[scan]\nperiod=3.5\nfirst_position_delay=1.2\nstep_scanning=true\n"
+                         "[switch]\nacceptance_time=0.3\nactivate_on=release\nignore_time=0.75\n"
+                         "[start]\nlanguage=tamil\nsymbols_per_page=9\n";
+}
+
+// File content (or a special case) -> the scan period and hold time read, how many console
+// lines, and a piece of the first line.
+void TestSetupFile::reading_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<int>("acceptanceMs");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("no file: the standard set-up, silently") << QByteArray("<none>") << 2000 << 0 << 0 << "";
+    QTest::newRow("empty") << QByteArray() << 2000 << 0 << 0 << "";
+    QTest::newRow("every key") << valid << 3500 << 300 << 0 << "";
+    QTest::newRow("period rounded to 0.1 s") << QByteArray("[scan]\nperiod=3.46\n") << 3500 << 0 << 0 << "";
+    QTest::newRow("period: a word") << QByteArray("[scan]\nperiod=fast\n[switch]\nacceptance_time=0.3\n") << 2000 << 300
+                                    << 1 << "scan/period = \"fast\"";
+    QTest::newRow("period: too short") << QByteArray("[scan]\nperiod=0.2\n") << 2000 << 0 << 1 << "0.5 to 10.0";
+    QTest::newRow("period: too long") << QByteArray("[scan]\nperiod=11\n") << 2000 << 0 << 1 << "scan/period = \"11\"";
+    QTest::newRow("period: not a number") << QByteArray("[scan]\nperiod=nan\n") << 2000 << 0 << 1 << "\"nan\"";
+    QTest::newRow("period: infinite") << QByteArray("[scan]\nperiod=inf\n") << 2000 << 0 << 1 << "\"inf\"";
+    QTest::newRow("period: a list") << QByteArray("[scan]\nperiod=1,5\n") << 2000 << 0 << 1 << "\"1,5\"";
+    QTest::newRow("hold: negative") << QByteArray("[switch]\nacceptance_time=-1\n") << 2000 << 0 << 1
+                                    << "switch/acceptance_time = \"-1\"";
+    QTest::newRow("hold: over 2 s") << QByteArray("[switch]\nacceptance_time=2.5\n") << 2000 << 0 << 1 << "0.00 to 2.00";
+    QTest::newRow("ignore: over 3 s") << QByteArray("[switch]\nignore_time=3.5\n") << 2000 << 0 << 1 << "switch/ignore_time";
+    QTest::newRow("first delay: over 5 s") << QByteArray("[scan]\nfirst_position_delay=6\n") << 2000 << 0 << 1
+                                           << "scan/first_position_delay";
+    QTest::newRow("activate on: sideways") << QByteArray("[switch]\nactivate_on=sideways\n") << 2000 << 0 << 1
+                                           << "press or release";
+    QTest::newRow("step scanning: yes") << QByteArray("[scan]\nstep_scanning=yes\n") << 2000 << 0 << 1 << "true or false";
+    QTest::newRow("language: french") << QByteArray("[start]\nlanguage=french\n") << 2000 << 0 << 1 << "english or tamil";
+    QTest::newRow("symbols per page: 5") << QByteArray("[start]\nsymbols_per_page=5\n") << 2000 << 0 << 1 << "4, 9 or 16";
+    QTest::newRow("unknown keys, one line each") << QByteArray("[scan]\nperiod=4\nspeed=9\n[other]\nx=1\n") << 4000 << 0
+                                                 << 2 << "unknown key other/x = \"1\"";
+    QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) << 2000 << 0 << 1
+                                    << "not a text file";
+    QTest::newRow("not UTF-8") << QByteArray("[scan]\nperiod=3\n\xc3\x28\n") << 2000 << 0 << 1 << "not a text file";
+    QTest::newRow("huge") << QByteArray(SetupFile::maxSize + 1, 'a') << 2000 << 0 << 1 << "more than a set-up file can be";
+    QTest::newRow("a folder in its place") << QByteArray("<folder>") << 2000 << 0 << 1 << "is a folder";
+}
+
+void TestSetupFile::reading()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, periodMs);
+    QFETCH(int, acceptanceMs);
+    QFETCH(int, lines);
+    QFETCH(QString, line);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orvanel/orvanel.ini"));
+    QDir().mkpath(dir.filePath(QStringLiteral("orvanel")));
+    if (content == "<folder>") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (content != "<none>") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    test::RecordingConsole console;
+    const Setup setup = SetupFile(path, console).load();
+    QCOMPARE(setup.timing.scanPeriod, std::chrono::milliseconds(periodMs));
+    QCOMPARE(setup.timing.acceptanceTime, std::chrono::milliseconds(acceptanceMs));
+    QCOMPARE(console.lines.size(), lines);
+    if (lines > 0)
+        QVERIFY2(console.lines.first().contains(line), qPrintable(console.lines.first()));
+    if (content == valid) {
+        QCOMPARE(setup.timing.firstPositionDelay, 1200ms);
+        QVERIFY(setup.timing.stepScanning);
+        QVERIFY(setup.timing.activateOnRelease);
+        QCOMPARE(setup.timing.ignoreAfterActivation, 750ms);
+        QCOMPARE(setup.language, QStringLiteral("tamil"));
+        QCOMPARE(setup.iconsPerPage, 9);
+    } else if (lines > 0) {
+        // A bad value takes its default, and nothing else changes.
+        QCOMPARE(setup.language, QStringLiteral("english"));
+        QCOMPARE(setup.iconsPerPage, 4);
+        QVERIFY(!setup.timing.stepScanning && !setup.timing.activateOnRelease);
+    }
+}
+
+void TestSetupFile::whatIsSavedReadsBackTheSame()
+{
+    QTemporaryDir dir;
+    // The folder is made on the way.
+    const QString path = dir.filePath(QStringLiteral("config/orvanel/orvanel.ini"));
+    test::RecordingConsole console;
+    SetupFile file(path, console);
+    Setup setup;
+    setup.timing.scanPeriod = 7300ms;
+    setup.timing.firstPositionDelay = 2500ms;
+    setup.timing.acceptanceTime = 1950ms;
+    setup.timing.activateOnRelease = true;
+    setup.timing.ignoreAfterActivation = 3000ms;
+    setup.timing.stepScanning = true;
+    setup.language = QStringLiteral("tamil");
+    setup.iconsPerPage = 16;
+    QCOMPARE(file.save(setup), QString());
+    QCOMPARE(file.load(), setup);
+    QCOMPARE(file.save(Setup{}), QString());
+    QCOMPARE(file.load(), Setup{});
+    QVERIFY2(console.lines.isEmpty(), qPrintable(console.lines.join(QLatin1Char('\n'))));
+    // Nothing left beside it.
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("config/orvanel"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("orvanel.ini")});
+}
+
+void TestSetupFile::aFolderThatCannotBeWrittenKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    test::RecordingConsole console;
+    // A file where the folder should be: no user, root included, can write there.
+    QFile blocker(dir.filePath(QStringLiteral("orvanel")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetupFile blocked(dir.filePath(QStringLiteral("orvanel/orvanel.ini")), console);
+    Setup setup;
+    setup.timing.scanPeriod = 5000ms;
+    const QString error = blocked.save(setup);
+    QVERIFY(error.contains(QStringLiteral("nothing was saved")));
+    QCOMPARE(blocked.load(), Setup{});
+
+}
+
+ORVANEL_TEST_MAIN(TestSetupFile)
+#include "tst_setupfile.moc"

@@ -1,0 +1,182 @@
+#include "harness.h"
+#include "homescreen.h"
+#include "setupfile.h"
+#include "setupwindow.h"
+#include "testmain.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace orvanel;
+using namespace orvanel::test;
+
+class TestSetupWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensWithCtrlCommaAndPausesTheScan();
+    void saveWritesAndAppliesAtOnce();
+    void aFolderThatCannotBeWrittenIsSaidPlainly();
+    void tryItTellsWhatAPressWouldDo();
+    void everyControlIsNamed();
+};
+
+namespace {
+
+struct SetupHarness
+{
+    SetupHarness() : file(dir.filePath(QStringLiteral("orvanel/orvanel.ini")), h.console)
+    {
+        h.context.setupFile = &file;
+        h.start();
+        QApplication::setActiveWindow(h.app.get());
+    }
+    SetupWindow *open()
+    {
+        QTest::keyClick(h.app.get(), Qt::Key_Comma, Qt::ControlModifier);
+        h.settle();
+        return h.app->setupWindow();
+    }
+    QTemporaryDir dir;
+    Harness h;
+    SetupFile file;
+};
+
+template<typename T>
+T *control(QWidget *window, const char *name)
+{
+    auto *c = window->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+} // namespace
+
+void TestSetupWindow::opensWithCtrlCommaAndPausesTheScan()
+{
+    SetupHarness s;
+    auto *home = s.h.topAs<HomeScreen>();
+    s.h.advance(4s);
+    QCOMPARE(home->litScanPosition(), 1);
+    SetupWindow *window = s.open();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(s.open(), window); // one window
+    s.h.advance(60s);
+    QCOMPARE(home->litScanPosition(), 1);
+    // A switch key goes to the window, not to the paused scan.
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(s.h.navigator().depth(), 1);
+    control<QAbstractButton>(window, "cancel")->click();
+    s.h.settle();
+    QVERIFY(!s.h.app->setupWindow());
+    // Nothing was saved; the scan starts afresh.
+    QVERIFY(!QFile::exists(s.file.path()));
+    s.h.advance(2s);
+    QCOMPARE(home->litScanPosition(), 0);
+}
+
+void TestSetupWindow::saveWritesAndAppliesAtOnce()
+{
+    SetupHarness s;
+    SetupWindow *window = s.open();
+    control<QDoubleSpinBox>(window, "scanPeriod")->setValue(3.5);
+    control<QDoubleSpinBox>(window, "ignoreTime")->setValue(0.5);
+    control<QComboBox>(window, "symbolsPerPage")->setCurrentIndex(2);
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    QVERIFY(!s.h.app->setupWindow());
+    const Setup kept = s.file.load();
+    QCOMPARE(kept.timing.scanPeriod, 3500ms);
+    QCOMPARE(kept.timing.ignoreAfterActivation, 500ms);
+    QCOMPARE(kept.iconsPerPage, 16);
+    QCOMPARE(s.h.setup, kept);
+    QCOMPARE(s.h.preferences.iconsPerPage, 16);
+    auto *home = s.h.topAs<HomeScreen>();
+    s.h.advance(3499ms);
+    QCOMPARE(home->litScanPosition(), -1);
+    s.h.advance(1ms);
+    QCOMPARE(home->litScanPosition(), 0);
+    // Opened again, it shows what was saved.
+    window = s.open();
+    QCOMPARE(control<QDoubleSpinBox>(window, "scanPeriod")->value(), 3.5);
+    QCOMPARE(window->setup(), kept);
+}
+
+void TestSetupWindow::aFolderThatCannotBeWrittenIsSaidPlainly()
+{
+    SetupHarness s;
+    QFile blocker(s.dir.filePath(QStringLiteral("orvanel")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetupWindow *window = s.open();
+    control<QDoubleSpinBox>(window, "scanPeriod")->setValue(5.0);
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    QCOMPARE(s.h.app->setupWindow(), window);
+    auto *status = control<QLabel>(window, "status");
+    QVERIFY(status->isVisible());
+    QVERIFY2(status->text().contains(QStringLiteral("Not saved")), qPrintable(status->text()));
+    QCOMPARE(s.h.setup, Setup{});
+    // The app goes on as it was once the window is closed.
+    window->reject();
+    s.h.settle();
+    s.h.advance(2s);
+    QCOMPARE(s.h.topAs<HomeScreen>()->litScanPosition(), 0);
+}
+
+void TestSetupWindow::tryItTellsWhatAPressWouldDo()
+{
+    SetupHarness s;
+    SetupWindow *window = s.open();
+    control<QDoubleSpinBox>(window, "acceptanceTime")->setValue(0.3);
+    control<QDoubleSpinBox>(window, "ignoreTime")->setValue(1.0);
+    auto *area = control<QWidget>(window, "tryArea");
+    auto *result = control<QLabel>(window, "tryResult");
+    const auto hold = [&](std::chrono::milliseconds howLong) {
+        QTest::keyPress(area, Qt::Key_Space);
+        s.h.advance(howLong);
+        QTest::keyRelease(area, Qt::Key_Space);
+        return result->text();
+    };
+    QVERIFY(hold(100ms).startsWith(QStringLiteral("Too short")));
+    QVERIFY(hold(500ms).startsWith(QStringLiteral("Counted")));
+    QVERIFY(hold(400ms).startsWith(QStringLiteral("Ignored")));
+    s.h.advance(1s);
+    QTest::mousePress(area, Qt::LeftButton);
+    s.h.advance(300ms);
+    QVERIFY(result->text().startsWith(QStringLiteral("Counted")));
+    QTest::mouseRelease(area, Qt::LeftButton);
+    // Trying changes nothing in the app.
+    QCOMPARE(s.h.navigator().depth(), 1);
+    QCOMPARE(s.h.setup, Setup{});
+}
+
+// A caregiver may use a screen reader: every control says what it is.
+void TestSetupWindow::everyControlIsNamed()
+{
+    SetupHarness s;
+    SetupWindow *window = s.open();
+    int checked = 0;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool isControl = qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w) ||
+                               qobject_cast<QCheckBox *>(w) || w->objectName() == QLatin1String("tryArea");
+        if (!isControl || !w->isVisible())
+            continue;
+        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        ++checked;
+    }
+    QCOMPARE(checked, 9);
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        QVERIFY2(!b->text().isEmpty() || !b->accessibleName().isEmpty(), qPrintable(b->objectName()));
+}
+
+ORVANEL_TEST_MAIN(TestSetupWindow)
+#include "tst_setupwindow.moc"
