@@ -62,6 +62,8 @@ Section "Install"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\orvanel.exe" "" "$INSTDIR\orvanel.exe" 0
+    ; The caregiver's way in: the app with its set-up window open.
+    CreateShortcut "$SMPROGRAMS\${NAME} Set-up.lnk" "$INSTDIR\orvanel.exe" "--setup" "$INSTDIR\orvanel.exe" 0
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -78,6 +80,7 @@ SectionEnd
 
 Section "Uninstall"
     Delete "$SMPROGRAMS\${NAME}.lnk"
+    Delete "$SMPROGRAMS\${NAME} Set-up.lnk"
     !include "${UNINSTALL_LIST}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"

@@ -64,7 +64,7 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     _period = secondsBox(QStringLiteral("scanPeriod"), AccessTiming::scanPeriodMax, 0.1, 1,
                          QStringLiteral("How long each position stays lit, 0.5 to 10 seconds"));
     _period->setMinimum(toSeconds(AccessTiming::scanPeriodMin));
-    addRow(scanForm, QStringLiteral("Scan &speed:"), _period);
+    addRow(scanForm, QStringLiteral("Time each position stays &lit:"), _period);
     _firstDelay = secondsBox(QStringLiteral("firstPositionDelay"), AccessTiming::firstPositionDelayMax, 0.1, 1,
                              QStringLiteral("Extra time the first position of each round stays lit, 0 to 5 seconds"));
     addRow(scanForm, QStringLiteral("Extra time on the &first position:"), _firstDelay);

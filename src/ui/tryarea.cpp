@@ -19,7 +19,7 @@ TryArea::TryArea(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("tryArea"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);
-    setMinimumHeight(90);
+    setMinimumHeight(130);
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
