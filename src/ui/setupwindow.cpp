@@ -228,6 +228,8 @@ void SetupWindow::_showVerdict(int source, int verdict)
         break;
     }
     _tryResult->setAccessibleName(_tryResult->text());
+    // The try area keeps the focus while the person presses: a screen reader hears its new name.
+    _tryArea->setAccessibleName(QStringLiteral("Try the switch here: %1").arg(_tryResult->text()));
 }
 
 } // namespace orvanel
