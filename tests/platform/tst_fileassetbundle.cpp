@@ -410,12 +410,14 @@ void TestFileAssetBundle::readersOfBinaryAssetsSayWhyInOneLine_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("line");
 
-    const QString tooLarge = QStringLiteral(R"(Asset too large: "%1" has 67108865 bytes; a binary asset may have at most 67108864.)");
+    const QString tooLarge = QStringLiteral(
+        R"(Asset too large: "%1" has 67108865 bytes; a binary asset may have at most 67108864.)");
     const QString picture = "lib/assets/symbols/huge.png";
     const QString sound = "assets/huge.wav";
     const QString font = BundledFonts::paths().constFirst();
     QTest::newRow("picture") << "picture" << picture << "Error loading picture: " + tooLarge.arg(picture);
-    QTest::newRow("sound") << "sound" << sound << "Error playing sound: " + sound + ": " + tooLarge.arg(sound);
+    QTest::newRow("sound") << "sound" << sound
+                           << "Error playing sound: " + sound + ": " + tooLarge.arg(sound);
     QTest::newRow("font") << "font" << font << "Error loading font: " + font + ": " + tooLarge.arg(font);
 }
 
