@@ -73,6 +73,7 @@ public:
     {
         return _base.readBytes(path);
     }
+    [[nodiscard]] AssetBytes readBinary(const QString &path) const override { return _base.readBinary(path); }
     [[nodiscard]] std::optional<QString> resolve(const QString &path) const override { return _base.resolve(path); }
 
 private:

@@ -20,6 +20,16 @@ struct AssetText
     QString error;
 };
 
+// Outcome of a read of a picture, sound or font: the bytes, or nothing. `error` says why a file
+// that is there could not be served (too large, unreadable), as one console line's text; it is
+// empty when the asset is missing or its path refused, which each caller reports in its own words
+// (or not at all: a missing symbol picture only leaves its square empty).
+struct AssetBytes
+{
+    std::optional<QByteArray> bytes;
+    QString error;
+};
+
 // The app's read-only bundle of data files, addressed by relative paths such as
 // "lib/assets/english_category.json" or "assets/note3.wav".
 class AssetBundle
@@ -58,8 +68,13 @@ public:
         readText(path, context, [](const AssetText &text) { return text; }, std::move(done));
     }
 
-    // Reads an asset's bytes at once (pictures); nothing for a path that is missing or refused.
+    // Reads an asset's bytes at once (pictures, sounds, fonts); nothing for a path that is missing,
+    // refused or too large.
     [[nodiscard]] virtual std::optional<QByteArray> readBytes(const QString &path) const = 0;
+
+    // The same, with the reason when a file that is there is not served. A bundle with nothing
+    // more to say than `readBytes` need not override it.
+    [[nodiscard]] virtual AssetBytes readBinary(const QString &path) const { return {readBytes(path), {}}; }
 
     // The absolute file path of an asset that exists inside the bundle; nothing for a path that
     // is missing or that would lead outside the bundle.

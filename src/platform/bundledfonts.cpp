@@ -19,11 +19,14 @@ QStringList BundledFonts::paths()
 BundledFonts::BundledFonts(const AssetBundle &bundle, Console &console)
 {
     for (const QString &path : paths()) {
-        const auto bytes = bundle.readBytes(path);
-        const int id =
-            bytes ? QFontDatabase::addApplicationFontFromData(FontCodePages::withoutFalseSymbolClaim(*bytes)) : -1;
+        const AssetBytes read = bundle.readBinary(path);
+        const int id = read.bytes ? QFontDatabase::addApplicationFontFromData(
+                                        FontCodePages::withoutFalseSymbolClaim(*read.bytes))
+                                  : -1;
         if (id < 0) {
-            console.writeLine(QStringLiteral("Error loading font: %1").arg(path));
+            console.writeLine(read.error.isEmpty()
+                                  ? QStringLiteral("Error loading font: %1").arg(path)
+                                  : QStringLiteral("Error loading font: %1: %2").arg(path, read.error));
             continue;
         }
         for (const QString &family : QFontDatabase::applicationFontFamilies(id)) {

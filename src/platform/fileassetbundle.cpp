@@ -129,6 +129,63 @@ QString printable(const QString &path)
     return out;
 }
 
+QString tooLarge(const QString &path, qint64 size, const char *kind, qint64 limit)
+{
+    return QStringLiteral("Asset too large: \"%1\" has %2 bytes; a %3 asset may have at most %4.")
+        .arg(printable(path), QString::number(size), QLatin1String(kind), QString::number(limit));
+}
+
+struct WholeFile
+{
+    enum Outcome { Read, TooLarge, Failed } outcome = Failed;
+    QByteArray bytes;
+    qint64 size = 0; // when too large: the size seen
+};
+
+// All of an open file, if it holds at most `limit` bytes. The size is checked before reading, and
+// again by what was read, in case the file grows meanwhile. Only what the file's size asks for is
+// reserved (a read of `limit` + 1 bytes reserves that much, rounded up, whatever the file holds).
+WholeFile readWhole(QFile &f, qint64 limit)
+{
+    WholeFile whole;
+    whole.size = f.size();
+    if (whole.size > limit) {
+        whole.outcome = WholeFile::TooLarge;
+        return whole;
+    }
+    // Exactly that: resize() would round a large size up to the next power of two.
+    whole.bytes = QByteArray(whole.size, Qt::Uninitialized);
+    QByteArray &bytes = whole.bytes;
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            return whole;
+        if (n == 0)
+            break; // shrunk meanwhile
+        got += n;
+    }
+    bytes.truncate(got);
+    // Whatever was added since the size was taken, up to one byte past the limit.
+    char block[16 * 1024];
+    for (;;) {
+        const qint64 n = f.read(block, qMin<qint64>(sizeof block, limit + 1 - bytes.size()));
+        if (n < 0)
+            return whole;
+        if (n == 0)
+            break;
+        bytes.append(block, n);
+        if (bytes.size() > limit) {
+            whole.size = qMax<qint64>(f.size(), bytes.size());
+            whole.bytes.clear();
+            whole.outcome = WholeFile::TooLarge;
+            return whole;
+        }
+    }
+    whole.outcome = WholeFile::Read;
+    return whole;
+}
+
 } // namespace
 
 FileAssetBundle::FileAssetBundle(const QString &root) : _root(QFileInfo(root).canonicalFilePath())
@@ -164,13 +221,27 @@ std::optional<QString> FileAssetBundle::resolve(const QString &path) const
 
 std::optional<QByteArray> FileAssetBundle::readBytes(const QString &path) const
 {
+    return readBinary(path).bytes;
+}
+
+AssetBytes FileAssetBundle::readBinary(const QString &path) const
+{
     const auto file = resolve(path);
     if (!file)
-        return std::nullopt;
+        return {};
     QFile f(*file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return f.readAll();
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    WholeFile whole = readWhole(f, BinarySizeLimit);
+    switch (whole.outcome) {
+    case WholeFile::Read:
+        return {std::move(whole.bytes), {}};
+    case WholeFile::TooLarge:
+        return {std::nullopt, tooLarge(path, whole.size, "binary", BinarySizeLimit)};
+    case WholeFile::Failed:
+        break;
+    }
+    return {std::nullopt, QStringLiteral("Unable to load asset: \"%1\".").arg(printable(path))};
 }
 
 AssetText FileAssetBundle::_readText(const QString &path) const
@@ -182,20 +253,14 @@ AssetText FileAssetBundle::_readText(const QString &path) const
     if (!file)
         return missing();
     QFile f(*file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return missing();
-    // Checked before reading, and again by what was read, in case the file grows meanwhile.
-    const auto tooLarge = [&path](qint64 size) {
-        return AssetText{false,
-                         {},
-                         QStringLiteral("Asset too large: \"%1\" has %2 bytes; a text asset may have at most %3.")
-                             .arg(printable(path), QString::number(size), QString::number(TextSizeLimit))};
-    };
-    if (f.size() > TextSizeLimit)
-        return tooLarge(f.size());
-    const QByteArray bytes = f.read(TextSizeLimit + 1);
-    if (bytes.size() > TextSizeLimit)
-        return tooLarge(qMax<qint64>(f.size(), bytes.size()));
+    const WholeFile whole = readWhole(f, TextSizeLimit);
+    if (whole.outcome == WholeFile::TooLarge)
+        return {false, {}, tooLarge(path, whole.size, "text", TextSizeLimit)};
+    if (whole.outcome == WholeFile::Failed)
+        return missing();
+    const QByteArray &bytes = whole.bytes;
     QByteArrayView text(bytes);
     if (text.startsWith("\xef\xbb\xbf"))
         text = text.sliced(3);

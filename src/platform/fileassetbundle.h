@@ -18,10 +18,14 @@ namespace orvanel {
 //
 // Texts are read and decoded on a worker thread of their own; a text larger than any real
 // catalogue is refused unread, so a huge file costs neither the scan nor the machine's memory.
+// Pictures, sounds and fonts are read at once on the caller's thread, under a limit of their own
+// for the same reason. A read reserves what the file holds, not what the limit allows.
 class FileAssetBundle final : public AssetBundle
 {
 public:
     static constexpr qint64 TextSizeLimit = 32 * 1024 * 1024;
+    // Far above any real picture, note or font (the largest shipped is under 1 MB).
+    static constexpr qint64 BinarySizeLimit = 64 * 1024 * 1024;
 
     // Create it on the thread whose event loop gets the answers.
     explicit FileAssetBundle(const QString &root);
@@ -31,6 +35,7 @@ public:
 
     void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) override;
     [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override;
+    [[nodiscard]] AssetBytes readBinary(const QString &path) const override;
     [[nodiscard]] std::optional<QString> resolve(const QString &path) const override;
 
     // The canonical root; empty when the folder does not exist (every read then fails).

@@ -86,12 +86,12 @@ void SoundEffectOutput::play(const QString &soundName)
         return;
     }
     const auto file = _assets.resolve(path);
-    const auto bytes = file ? _assets.readBytes(path) : std::nullopt;
-    if (!file || !bytes) {
-        fail(QStringLiteral("not found in the asset bundle"));
+    const AssetBytes read = file ? _assets.readBinary(path) : AssetBytes{};
+    if (!read.bytes) {
+        fail(read.error.isEmpty() ? QStringLiteral("not found in the asset bundle") : read.error);
         return;
     }
-    const auto length = wavDuration(*bytes);
+    const auto length = wavDuration(*read.bytes);
     if (!length) {
         fail(QStringLiteral("not a complete WAV file"));
         return;

@@ -1,19 +1,26 @@
 #include "picturecache.h"
 
 #include "assetbundle.h"
+#include "console.h"
 
 #include <QImage>
 
 namespace orvanel {
 
-PictureCache::PictureCache(AssetBundle &assets, qint64 budgetBytes) : _assets(assets), _budget(budgetBytes) {}
+PictureCache::PictureCache(AssetBundle &assets, Console &console, qint64 budgetBytes)
+    : _assets(assets), _console(console), _budget(budgetBytes)
+{
+}
 
 QImage PictureCache::_decode(const QString &path)
 {
     QImage image;
-    if (const auto bytes = _assets.readBytes(path)) {
+    const AssetBytes read = _assets.readBinary(path);
+    if (read.bytes) {
         ++_decodes;
-        image.loadFromData(*bytes);
+        image.loadFromData(*read.bytes);
+    } else if (!read.error.isEmpty()) {
+        _console.writeLine(QStringLiteral("Error loading picture: %1").arg(read.error));
     }
     return image;
 }

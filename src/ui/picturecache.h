@@ -9,19 +9,21 @@
 namespace orvanel {
 
 class AssetBundle;
+class Console;
 
 // Decodes each picture of the bundle once per size and keeps it, so redraws and scan ticks never
 // decode a file again. A picture that cannot be loaded is remembered as missing (a null pixmap).
 // Only the scaled pictures are kept, never the decoded files: the background photo alone decodes
 // to 8 MB, and a symbol to 256 KB, more than any card shows of it. A new size reads the file
 // again. What is kept is bounded in bytes: the pictures used least recently go first, so a day of
-// visiting every board does not keep every picture at every size.
+// visiting every board does not keep every picture at every size. A picture file that is there but
+// cannot be served (too large) writes one console line each time it is read.
 class PictureCache
 {
 public:
     static constexpr qint64 DefaultBudget = 24 * 1024 * 1024;
 
-    explicit PictureCache(AssetBundle &assets, qint64 budgetBytes = DefaultBudget);
+    PictureCache(AssetBundle &assets, Console &console, qint64 budgetBytes = DefaultBudget);
 
     // The picture scaled to fit inside `size` with its proportions kept; `size` empty = as stored.
     [[nodiscard]] QPixmap picture(const QString &path, QSize size = {});
@@ -44,6 +46,7 @@ private:
     static qint64 _bytesOf(const QPixmap &pixmap);
 
     AssetBundle &_assets;
+    Console &_console;
     qint64 _budget;
     QHash<QString, Entry> _scaled;
     std::list<QString> _uses; // most recently used first

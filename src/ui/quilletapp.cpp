@@ -22,7 +22,7 @@
 namespace orvanel {
 
 QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
-    : QWidget(parent), _app(app), _pictures(std::make_unique<PictureCache>(app.assets))
+    : QWidget(parent), _app(app), _pictures(std::make_unique<PictureCache>(app.assets, app.console))
 {
     setObjectName(QStringLiteral("QuilletApp"));
     accessibility::install();

@@ -29,11 +29,13 @@ import threading
 import time
 import tty
 
+from a11ysession import registered_events, wait_ready
 from atspitree import poll, walk
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STEP_DEADLINE = 20.0  # seconds for one expectation; a scan step is 2 s
 START_DEADLINE = 40.0  # Orca and the app starting on a busy machine
+ORCA_STARTS = 3  # an Orca that ends before it listens is started again, this many times in all
 HOME_ITEMS = ["Picture Communication", "Xylophone", "Settings"]
 
 
@@ -134,21 +136,7 @@ class FocusLog:
 
 def orca_listens():
     """Whether Orca listens for window events yet, as the accessibility registry knows."""
-    from gi.repository import Gio, GLib
-
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 2000, None).unpack()[0]
-    bus = Gio.DBusConnection.new_for_address_sync(
-        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-        None, None)
-    try:
-        events = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
-                               "GetRegisteredEvents", None, GLib.VariantType("(a(ss))"),
-                               Gio.DBusCallFlags.NONE, 2000, None).unpack()[0]
-    finally:
-        bus.close_sync(None)
-    return any(name.lower().startswith("window:destroy") for _, name in events)
+    return any(name.lower().startswith("window:destroy") for _, name in registered_events())
 
 
 def showing_button(app, name):
@@ -199,7 +187,8 @@ def check_focus_states(events):
         label = f'focus on {source["role"]} "{source["name"]}"'
         if [f["path"] for f in e["focused"]] != [source["path"]]:
             problems.append(f'{label}: focused are {[(f["role"], f["name"]) for f in e["focused"]]}')
-        if not source["focusable"]:
+        # Read back after the event: a control that has left the screen by then tells nothing.
+        if not source["focusable"] and source.get("showing", True):
             problems.append(f"{label}: not focusable")
         if source["role"] == "push button" and [s["path"] for s in e["selected"]] != [source["path"]]:
             problems.append(f'{label}: selected are {[s["name"] for s in e["selected"]]}')
@@ -245,6 +234,29 @@ def stop(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def start_orca(orca, work, env):
+    """Starts Orca and waits until it listens, START_DEADLINE in all. An Orca that ends before then
+    (as when the display or the registry did not answer it in time) is started again, at most
+    ORCA_STARTS times; its own words are printed each time, and are the failure when no start
+    succeeds."""
+    end = time.monotonic() + START_DEADLINE
+    said = []
+    for attempt in range(1, ORCA_STARTS + 1):
+        out = os.path.join(work, f"orca.out.{attempt}")
+        process = start(["orca", "--disable=speech,braille", f"--debug-file={orca.device}"], out, env)
+        outcome = poll(lambda: "ended" if process.poll() is not None else orca_listens() and "listens",
+                       max(0.0, end - time.monotonic()))
+        if outcome == "listens":
+            return process
+        if outcome is None:
+            stop(process)
+            raise Failure(f"timed out waiting for Orca to listen ({START_DEADLINE:.0f} s from its first start)")
+        words = open(out, encoding="utf-8", errors="replace").read().strip() or f"exit status {process.returncode}"
+        said.append(f"start {attempt}: {words}")
+        print(f"Orca ended before it listened: {words}")
+    raise Failure(f"Orca ended before it listened, {ORCA_STARTS} starts in a row:\n    " + "\n    ".join(said))
 
 
 def walk_main_road(app_binary, orca, focus):
@@ -328,17 +340,12 @@ def main():
     try:
         processes.append(start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                os.path.join(work, "bus.log"), env))
-        # Asked without starting it: a second launcher started by D-Bus would leave Orca waiting.
-        wait_until("the accessibility bus", lambda: b"true" in subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True).stdout,
-            START_DEADLINE)
+        missing = wait_ready(START_DEADLINE)
+        if missing:
+            raise Failure(f"timed out waiting for {missing}")
 
         orca = OrcaLog(os.path.join(work, "orca-debug.log"))
-        processes.append(start(["orca", "--disable=speech,braille", f"--debug-file={orca.device}"],
-                               os.path.join(work, "orca.out"), env))
-        orca_process = processes[-1]
-        wait_until("Orca to listen", lambda: orca_process.poll() is None and orca_listens(), START_DEADLINE)
+        processes.append(start_orca(orca, work, env))
 
         watch_file = os.path.join(work, "focus.jsonl")
         processes.append(start(["/usr/bin/python3", os.path.join(HERE, "focus_watch.py"), watch_file],
@@ -365,7 +372,7 @@ def main():
         for p in reversed(processes):
             stop(p)
         if status != 0:
-            for name in ("app.log", "orca.out", "watch.log"):
+            for name in ("app.log", *sorted(n for n in os.listdir(work) if n.startswith("orca.out")), "watch.log"):
                 path = os.path.join(work, name)
                 if os.path.exists(path) and os.path.getsize(path):
                     print(f"--- {name} ---")

@@ -3,8 +3,8 @@ focused and selected from the state changes the app sends, in their order (as Or
 never reading them back later, when the app may have moved on.
 
 Writes {"ready": true} once it listens, then at every focus event one JSON line: when, the
-focused object (and whether it is focusable), and which objects the app has told it are focused
-and selected at that moment; and one line for every name change.
+focused object (and whether it is focusable and showing when read back), and which objects the
+app has told it are focused and selected at that moment; and one line for every name change.
 Usage: focus_watch.py OUT_FILE
 """
 import json
@@ -33,7 +33,11 @@ def main():
         seen = time.time()
         try:
             source = describe(event.source)
-            source["focusable"] = event.source.getState().contains(pyatspi.STATE_FOCUSABLE)
+            # Read back, so possibly after the app moved on: a control no longer showing by then
+            # (its screen was covered or closed) cannot tell whether it was focusable.
+            state = event.source.getState()
+            source["focusable"] = state.contains(pyatspi.STATE_FOCUSABLE)
+            source["showing"] = state.contains(pyatspi.STATE_SHOWING)
             out.write(json.dumps({"time": seen, "source": source, "focused": list(states["focused"].values()),
                                   "selected": list(states["selected"].values())}) + "\n")
         except Exception as error:  # the object may be gone already; say so, do not stop

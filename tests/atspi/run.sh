@@ -6,12 +6,17 @@ set -euo pipefail
 app="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 export ORVANEL_APP="$app" ORVANEL_ATSPI_CHECK="$here/check_app.py"
-exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
+# -noreset, and the app started only once the display, the accessibility bus and its registry
+# answer: see a11ysession.py.
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" dbus-run-session -- bash -c '
   set -euo pipefail
   export XDG_RUNTIME_DIR="$(mktemp -d)"; chmod 700 "$XDG_RUNTIME_DIR"
   /usr/libexec/at-spi-bus-launcher --launch-immediately &
   launcher=$!
-  sleep 0.5
+  if ! /usr/bin/python3 "$(dirname "$ORVANEL_ATSPI_CHECK")/a11ysession.py" 40; then
+    kill $launcher 2>/dev/null || true
+    exit 1
+  fi
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$ORVANEL_APP" > "$XDG_RUNTIME_DIR/app.log" 2>&1 &
   app=$!
   status=0

@@ -19,17 +19,13 @@ fi
 
 started="$(mktemp)"
 trap 'rm -f "$started"' EXIT
-# The display is up once the inner command runs; it leaves a mark to tell a failure to start
-# the display from a failure of the check.
-inner=(xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c
-       'echo > "$0"; exec /usr/bin/python3 "$1" "$2"' "$started" "$here/check_orca.py" "$app")
 
 isolate=()
 for candidate in "unshare --pid --fork --mount-proc --kill-child" \
                  "unshare --user --map-root-user --pid --fork --mount-proc --kill-child"; do
   if $candidate true 2> /dev/null; then
-    # Process 1 of the namespace is a plain shell: xvfb-run waits for a signal that process 1
-    # would not get.
+    # Process 1 of the namespace is a plain shell: it reaps what is orphaned inside, and ends
+    # with the check.
     read -r -a isolate <<< "$candidate"
     isolate+=(bash -c '"$@"; exit $?' bash)
     break
@@ -39,8 +35,15 @@ if [ ${#isolate[@]} -eq 0 ]; then
   echo "note: no process namespace available; Orca starts only if no other Orca of this user runs"
 fi
 
+# The display server runs outside the namespace: its lock file names its process id, which the
+# other X servers of the machine check. From inside, they could not see it (one would take its
+# display), and the lock left when the namespace ends would name an id that may be alive outside
+# (that display would stay taken). -noreset: see a11ysession.py.
+# The display is up once the inner command runs; it leaves a mark to tell a failure to start
+# the display from a failure of the check.
 status=0
-"${isolate[@]}" "${inner[@]}" || status=$?
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "${isolate[@]}" dbus-run-session -- bash -c \
+  'echo > "$0"; exec /usr/bin/python3 "$1" "$2"' "$started" "$here/check_orca.py" "$app" || status=$?
 if [ $status -ne 0 ] && [ ! -s "$started" ]; then
   echo "SKIP: no display server can be started (Xvfb failed to start)"
   exit 77

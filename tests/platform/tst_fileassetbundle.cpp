@@ -1,7 +1,11 @@
+#include "bundledfonts.h"
 #include "catalogue.h"
 #include "fileassetbundle.h"
+#include "manualclock.h"
 #include "picturecache.h"
 #include "platformfixtures.h"
+#include "recordingconsole.h"
+#include "soundeffectoutput.h"
 #include "testmain.h"
 #include "testpictures.h"
 
@@ -60,14 +64,18 @@ private slots:
     void refusesPathsThatLeaveOrTrickTheRoot();
     void readsTextAsStrictUtf8_data();
     void readsTextAsStrictUtf8();
-    void refusesTextsOverTheSizeLimit_data();
-    void refusesTextsOverTheSizeLimit();
+    void refusesAssetsOverTheSizeLimit_data();
+    void refusesAssetsOverTheSizeLimit();
+    void readersOfBinaryAssetsSayWhyInOneLine_data();
+    void readersOfBinaryAssetsSayWhyInOneLine();
     void deliversOnTheEventLoopAndDropsForDeadContext();
     void missingRootServesNothing();
     void shippedBundleIsServedWhole();
 
 private:
     void write(const QString &relative, const QByteArray &bytes);
+    // A file of `size` bytes in the bundle, sparse: a huge one costs no disk.
+    void writeSparse(const QString &relative, qint64 size);
     [[nodiscard]] QString root() const { return _dir.filePath(QStringLiteral("root")); }
     [[nodiscard]] AssetText readTextNow(FileAssetBundle &bundle, const QString &path);
 
@@ -82,6 +90,14 @@ void TestFileAssetBundle::write(const QString &relative, const QByteArray &bytes
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+void TestFileAssetBundle::writeSparse(const QString &relative, qint64 size)
+{
+    QFile f(root() + '/' + relative);
+    QVERIFY(QDir().mkpath(QFileInfo(f).path()));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(f.resize(size));
 }
 
 AssetText TestFileAssetBundle::readTextNow(FileAssetBundle &bundle, const QString &path)
@@ -222,7 +238,8 @@ void TestFileAssetBundle::servesFilesInsideTheRoot()
     }
     if (bytes == _png) {
         FileAssetBundle bundle(root());
-        PictureCache pictures(bundle);
+        test::RecordingConsole console;
+        PictureCache pictures(bundle, console);
         QVERIFY(!pictures.picture(path).isNull());
     }
 }
@@ -282,8 +299,10 @@ void TestFileAssetBundle::refusesPathsThatLeaveOrTrickTheRoot()
     FileAssetBundle bundle(root());
     QVERIFY(!bundle.resolve(path));
     QVERIFY(!bundle.readBytes(path));
-    PictureCache pictures(bundle);
+    test::RecordingConsole console;
+    PictureCache pictures(bundle, console);
     QVERIFY(pictures.picture(path, {64, 64}).isNull());
+    QCOMPARE(console.lines, QStringList()); // a missing picture only leaves its square empty
 
     const AssetText text = readTextNow(bundle, path);
     QVERIFY(!text.ok);
@@ -338,35 +357,92 @@ void TestFileAssetBundle::readsTextAsStrictUtf8()
     QCOMPARE(got.text, text);
 }
 
-// file size -> the error ("" = read); files are sparse, so a huge one costs no disk
-void TestFileAssetBundle::refusesTextsOverTheSizeLimit_data()
+// kind of read, file size -> the error ("" = read whole)
+void TestFileAssetBundle::refusesAssetsOverTheSizeLimit_data()
 {
+    QTest::addColumn<bool>("binary");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("error");
-    const qint64 limit = FileAssetBundle::TextSizeLimit;
-    QTest::newRow("at the limit") << limit << QString();
-    QTest::newRow("one byte over") << limit + 1
-                                   << R"(Asset too large: "lib/assets/big.json" has 33554433 bytes; a text asset may have at most 33554432.)";
-    QTest::newRow("4 GB") << (qint64(4) << 30)
-                          << R"(Asset too large: "lib/assets/big.json" has 4294967296 bytes; a text asset may have at most 33554432.)";
+    const qint64 text = FileAssetBundle::TextSizeLimit;
+    const qint64 binary = FileAssetBundle::BinarySizeLimit;
+    QTest::newRow("text at the limit") << false << text << QString();
+    QTest::newRow("text one byte over")
+        << false << text + 1
+        << R"(Asset too large: "lib/assets/big" has 33554433 bytes; a text asset may have at most 33554432.)";
+    QTest::newRow("text of 4 GB")
+        << false << (qint64(4) << 30)
+        << R"(Asset too large: "lib/assets/big" has 4294967296 bytes; a text asset may have at most 33554432.)";
+    QTest::newRow("binary at the limit") << true << binary << QString();
+    QTest::newRow("binary one byte over")
+        << true << binary + 1
+        << R"(Asset too large: "lib/assets/big" has 67108865 bytes; a binary asset may have at most 67108864.)";
+    QTest::newRow("binary of 4 GB")
+        << true << (qint64(4) << 30)
+        << R"(Asset too large: "lib/assets/big" has 4294967296 bytes; a binary asset may have at most 67108864.)";
 }
 
-void TestFileAssetBundle::refusesTextsOverTheSizeLimit()
+void TestFileAssetBundle::refusesAssetsOverTheSizeLimit()
 {
+    QFETCH(bool, binary);
     QFETCH(qint64, size);
     QFETCH(QString, error);
-    const QString path = root() + "/lib/assets/big.json";
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(f.resize(size));
-    }
+    writeSparse("lib/assets/big", size);
     FileAssetBundle bundle(root());
-    const AssetText got = readTextNow(bundle, "lib/assets/big.json");
-    QFile::remove(path);
-    QCOMPARE(got.error, error);
-    QCOMPARE(got.ok, error.isEmpty());
-    QCOMPARE(got.text.size(), error.isEmpty() ? size : 0);
+    if (binary) {
+        const AssetBytes got = bundle.readBinary("lib/assets/big");
+        QCOMPARE(got.error, error);
+        QCOMPARE(got.bytes.has_value(), error.isEmpty());
+        QCOMPARE(got.bytes.value_or(QByteArray()).size(), error.isEmpty() ? size : 0);
+        QCOMPARE(bundle.readBytes("lib/assets/big").has_value(), error.isEmpty());
+    } else {
+        const AssetText got = readTextNow(bundle, "lib/assets/big");
+        QCOMPARE(got.error, error);
+        QCOMPARE(got.ok, error.isEmpty());
+        QCOMPARE(got.text.size(), error.isEmpty() ? size : 0);
+    }
+    QFile::remove(root() + "/lib/assets/big");
+}
+
+// what reads the oversized file -> its console line
+void TestFileAssetBundle::readersOfBinaryAssetsSayWhyInOneLine_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("line");
+
+    const QString tooLarge = QStringLiteral(
+        R"(Asset too large: "%1" has 67108865 bytes; a binary asset may have at most 67108864.)");
+    const QString picture = "lib/assets/symbols/huge.png";
+    const QString sound = "assets/huge.wav";
+    const QString font = BundledFonts::paths().constFirst();
+    QTest::newRow("picture") << "picture" << picture << "Error loading picture: " + tooLarge.arg(picture);
+    QTest::newRow("sound") << "sound" << sound
+                           << "Error playing sound: " + sound + ": " + tooLarge.arg(sound);
+    QTest::newRow("font") << "font" << font << "Error loading font: " + font + ": " + tooLarge.arg(font);
+}
+
+void TestFileAssetBundle::readersOfBinaryAssetsSayWhyInOneLine()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, path);
+    QFETCH(QString, line);
+    writeSparse(path, FileAssetBundle::BinarySizeLimit + 1);
+    FileAssetBundle bundle(root());
+    test::RecordingConsole console;
+    if (reader == u"picture") {
+        PictureCache pictures(bundle, console);
+        QVERIFY(pictures.picture(path, {64, 64}).isNull());
+    } else if (reader == u"sound") {
+        test::ManualClock clock;
+        SoundEffectOutput sounds(bundle, console, clock);
+        sounds.play(path.section(u'/', -1));
+    } else {
+        const QFont before = QGuiApplication::font();
+        const BundledFonts fonts(bundle, console);
+        QGuiApplication::setFont(before);
+    }
+    QFile::remove(root() + '/' + path);
+    QCOMPARE(console.linesStartingWith(line.section(u':', 0, 0)).filter(path), QStringList{line});
 }
 
 void TestFileAssetBundle::deliversOnTheEventLoopAndDropsForDeadContext()

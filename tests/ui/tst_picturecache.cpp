@@ -1,5 +1,6 @@
 #include "fakeassetbundle.h"
 #include "picturecache.h"
+#include "recordingconsole.h"
 #include "testmain.h"
 #include "testpictures.h"
 
@@ -20,7 +21,8 @@ void TestPictureCache::decodesOncePerSizeAndForgetsTheLeastRecentlyUsed()
         assets.put(QStringLiteral("lib/assets/symbols/%1.png").arg(QLatin1String(name)), test::pngBytes(200));
     auto path = [](const char *name) { return QStringLiteral("lib/assets/symbols/%1.png").arg(QLatin1String(name)); };
     // Room for two 100x100 pictures (40,000 bytes each), not three.
-    PictureCache cache(assets, 100000);
+    test::RecordingConsole console;
+    PictureCache cache(assets, console, 100000);
     const QSize size(100, 100);
 
     QCOMPARE(cache.picture(path("a"), size).size(), size);
