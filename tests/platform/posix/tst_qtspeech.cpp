@@ -7,6 +7,7 @@
 #include "processspeechhostlauncher.h"
 #include "processstate.h"
 #include "qtspeechengine.h"
+#include "recordingconsole.h"
 #include "testmain.h"
 #include "voicechoice.h"
 
@@ -34,8 +35,10 @@ constexpr int engineTimeoutMs = 60000;
 
 std::unique_ptr<HostedTextToSpeechFactory> hostedEngine(Clock &clock)
 {
+    static test::RecordingConsole console;
     return std::make_unique<HostedTextToSpeechFactory>(
-        clock, std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST)), SpeechHostTiming{});
+        clock, console, std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST)),
+        SpeechHostTiming{});
 }
 
 // One request as the symbol board makes it, step by step: the steps that answered, then

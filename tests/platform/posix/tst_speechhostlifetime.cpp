@@ -5,6 +5,7 @@
 #include "manualclock.h"
 #include "processspeechhostlauncher.h"
 #include "processstate.h"
+#include "recordingconsole.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -32,8 +33,10 @@ int runAsTheApp(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     test::ManualClock clock;
+    test::RecordingConsole console;
     HostedTextToSpeechFactory speech(
-        clock, std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST)), SpeechHostTiming{});
+        clock, console, std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST)),
+        SpeechHostTiming{});
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
     std::printf("started\n");
