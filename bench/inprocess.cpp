@@ -435,7 +435,7 @@ void measureBoardsAndSpeech(Report &report, int runs)
         for (int i = 0; i < engineRuns; ++i) {
             const qint64 start = monotonicNs();
             auto engine = std::make_unique<HostedTextToSpeechFactory>(
-                rig.clock, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{});
+                rig.clock, rig.console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{});
             rig.speech.target = engine.get();
             CategorySpecific *board = nullptr;
             withEngine.push_back(timed(1, [&] { board = rig.openBoard(food); }).front());

@@ -111,10 +111,27 @@ void measureStartup(Report &report, int runs)
         if (const auto hwm = out.value(QStringLiteral("hwm_kb")))
             peak.runs.push_back(mb(*hwm));
     }
+    Figure launch{QStringLiteral("startup.launchCpu"), QStringLiteral("start-up"),
+                  QStringLiteral("app + speech host CPU, launch to idle"), QStringLiteral("CPU-s"), {}, 0.5, {}};
+    double hostCpu = 0;
+    const double launchSeconds = envNumber("BENCH_LAUNCH_SECONDS", 10);
+    for (int i = 0; i < std::min(runs, 3); ++i) {
+        const ChildOutput out = Child({QStringLiteral("--launch-child")}).finish(static_cast<int>(launchSeconds * 1000) + 60000);
+        const auto app = out.value(QStringLiteral("app_cpu"));
+        const auto host = out.value(QStringLiteral("host_cpu"));
+        if (!out.ok || !app || !host)
+            continue;
+        launch.runs.push_back(*app + *host);
+        hostCpu += *host;
+    }
+    launch.note = QStringLiteral("the first %1 s on the home menu, nothing chosen; of it the speech host %2 CPU-s (mean)")
+                      .arg(launchSeconds)
+                      .arg(launch.runs.empty() ? 0.0 : hostCpu / static_cast<double>(launch.runs.size()), 0, 'f', 2);
     frame.note = QStringLiteral("from the bench's spawn of the real app (offscreen) to the end of its first paint");
     report.add(frame);
     report.add(toMain);
     report.add(peak);
+    report.add(launch);
 }
 
 void measureMemory(Report &report, int runs, qint64 daemonPid)
@@ -131,6 +148,8 @@ void measureMemory(Report &report, int runs, qint64 daemonPid)
                   QStringLiteral("speech daemon PSS (with its voice module)"), QStringLiteral("MB"), {}, std::nullopt, {}};
     Figure host{QStringLiteral("memory.hostPss"), QStringLiteral("memory"),
                 QStringLiteral("speech host PSS (orvanel-speech, its engine)"), QStringLiteral("MB"), {}, std::nullopt, {}};
+    Figure board{QStringLiteral("memory.boardWithHost"), QStringLiteral("memory"),
+                 QStringLiteral("app + speech host PSS on a symbol board"), QStringLiteral("MB"), {}, 40.0, {}};
     Figure growth{QStringLiteral("memory.turnGrowth"), QStringLiteral("memory"),
                   QStringLiteral("PSS growth over ten page turns"), QStringLiteral("MB"), {}, 1.0, {}};
     Figure firstRound{QStringLiteral("memory.firstRoundGrowth"), QStringLiteral("memory"),
@@ -153,6 +172,10 @@ void measureMemory(Report &report, int runs, qint64 daemonPid)
             daemon.runs.push_back(mb(*v));
         if (const auto v = out.value(QStringLiteral("host_pss_kb")))
             host.runs.push_back(mb(*v));
+        const auto spoken = out.value(QStringLiteral("spoken_pss_kb"));
+        const auto spokenHost = out.value(QStringLiteral("spoken_host_pss_kb"));
+        if (spoken && spokenHost)
+            board.runs.push_back(mb(*spoken + *spokenHost));
         const auto open = out.value(QStringLiteral("board_open_pss_kb"));
         const auto before = out.value(QStringLiteral("turns_before_pss_kb"));
         const auto after = out.value(QStringLiteral("turns_after_pss_kb"));
@@ -174,6 +197,8 @@ void measureMemory(Report &report, int runs, qint64 daemonPid)
     report.add(resident);
     report.add(daemon);
     report.add(host);
+    board.note = QStringLiteral("the default board after its page turns and one word spoken");
+    report.add(board);
     report.add(growth);
     report.add(firstRound);
 }
@@ -272,6 +297,8 @@ int main(int argc, char *argv[])
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("--startup-child"))
         return runStartupChild(argc, argv);
+    if (mode == QLatin1String("--launch-child"))
+        return runLaunchChild(argc, argv);
     if (mode == QLatin1String("--idle-child"))
         return runIdleChild(argc, argv);
     if (mode == QLatin1String("--memory-child"))
@@ -293,7 +320,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr,
                          "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,speech,memory,idle]\n"
                          "environment: BENCH_RUNS (default 11), BENCH_MEMORY_RUNS (3), BENCH_IDLE_SECONDS (60),\n"
-                         "BENCH_IDLE_WINDOWS (6)\n");
+                         "BENCH_IDLE_WINDOWS (6), BENCH_LAUNCH_SECONDS (10)\n");
             return 2;
         }
     }

@@ -24,6 +24,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvanel::bench {
 
@@ -148,6 +149,21 @@ qint64 speechHostPid()
     return 0;
 }
 
+// CPU time (user + system) of another process, from /proc/<pid>/stat, in seconds.
+std::optional<double> cpuSecondsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which may itself hold spaces: utime and stime are the
+    // 14th and 15th of the line.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    return static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // Size and time of last change of a file, to see the first bytes written after a moment: the
 // speech service appends, or starts the file afresh when it reopens its output.
 struct FileMark
@@ -184,6 +200,27 @@ int runStartupChild(int argc, char **argv)
         // A frame that never comes (or came before the watch) fails the run instead of hanging it.
         QTimer::singleShot(30000, [] { std::_Exit(1); });
         return QApplication::exec();
+    });
+}
+
+int runLaunchChild(int argc, char **argv)
+{
+    const double seconds = envNumber("BENCH_LAUNCH_SECONDS", 10);
+    return runAsTheExecutable(argc, argv, [&](DesktopApp &) {
+        // The host is looked up now and then: it may only be started some time after the app.
+        qint64 host = 0;
+        std::optional<double> hostCpu;
+        const qint64 start = monotonicNs();
+        runUntil([&] {
+            if (host <= 0)
+                host = speechHostPid();
+            if (const auto cpu = cpuSecondsOf(host))
+                hostCpu = cpu;
+            return msSince(start) >= seconds * 1000;
+        }, static_cast<int>(seconds * 1000) + 1000);
+        std::printf("app_cpu %.6f\nhost_cpu %.6f\n", processCpuSeconds(), hostCpu.value_or(0));
+        std::fflush(stdout);
+        return 0;
     });
 }
 
@@ -274,6 +311,12 @@ int runMemoryChild(int argc, char **argv)
             turnPage(board);
         runFor(500);
         putMemory("turns_after");
+        // A word spoken, so that the engine is as warm as it gets on a board.
+        board->findChild<QAbstractButton *>(QStringLiteral("symbolCard0"))->click();
+        runFor(3000);
+        putMemory("spoken");
+        if (const qint64 host = speechHostPid(); host > 0)
+            putKb("spoken_host_pss_kb", smapsRollupKb(host, "Pss"));
         std::printf("pages %lld\n", static_cast<long long>(pages));
         std::fflush(stdout);
         // The engine is up; a normal exit is quick.

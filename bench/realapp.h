@@ -14,7 +14,13 @@ int runStartupChild(int argc, char **argv);
 // line each, then ticks, paints and the CPU seconds of each thread.
 int runIdleChild(int argc, char **argv);
 
-// Visits every screen, then turns pages of a symbol board; prints the PSS at each point.
+// Leaves the app on the home menu for BENCH_LAUNCH_SECONDS (10) from its start, as a user who has
+// chosen nothing yet, then prints the CPU seconds the app (app_cpu) and its speech host (host_cpu)
+// used in that time.
+int runLaunchChild(int argc, char **argv);
+
+// Visits every screen, then turns pages of a symbol board and speaks one of its symbols; prints
+// the PSS at each point, the speech host's beside the app's on the board.
 int runMemoryChild(int argc, char **argv);
 
 // Taps a symbol of a board with the real engine warm, BENCH_RUNS times, and prints how long after

@@ -1,6 +1,7 @@
 #include "hostedtexttospeechfactory.h"
 
 #include "clock.h"
+#include "console.h"
 #include "speechhostlauncher.h"
 #include "speechprotocol.h"
 
@@ -28,8 +29,9 @@ class HostedTextToSpeechFactory::Core
 public:
     using Reply = std::function<void(const SpeechAnswer &)>;
 
-    Core(Clock &clock, std::unique_ptr<SpeechHostLauncher> launcher, SpeechHostTiming timing)
-        : _clock(clock), _launcher(std::move(launcher)), _timing(timing), _backOff(timing.firstRestart)
+    Core(Clock &clock, Console &console, std::unique_ptr<SpeechHostLauncher> launcher, SpeechHostTiming timing)
+        : _clock(clock), _console(console), _launcher(std::move(launcher)), _timing(timing),
+          _backOff(timing.firstRestart)
     {
     }
     // Ends the host; unanswered requests end unanswered, as the app does.
@@ -52,14 +54,19 @@ public:
     void request(SpeechRequest request, const QObject *context, Reply reply)
     {
         request.id = _nextId++;
-        Call call{std::move(request), QPointer<const QObject>(context), std::move(reply)};
+        Call call{std::move(request), QPointer<const QObject>(context), std::move(reply), false, {}};
         if (_wedged && _waiting.size() >= static_cast<size_t>(wedgedWaitingLimit)) {
             _failLater(std::move(call), QStringLiteral("the speech service has not answered for %1 seconds; "
                                                        "this request was not queued")
                                             .arg(seconds(_timing.wedgedAfter)));
             return;
         }
+        const quint64 id = call.request.id;
+        call.expiry = _clock.startSingleShot(_timing.wedgedAfter, [this, id] { _expire(id); });
         _waiting.push_back(std::move(call));
+        // No host, whether it is backing off or could not start: this request is worth a try now.
+        if (_state == HostState::Down)
+            launch();
         _sendNext();
         _watchSilence();
     }
@@ -70,16 +77,24 @@ private:
         SpeechRequest request;
         QPointer<const QObject> context;
         Reply reply;
+        bool replayed = false; // a setting told again to a new host: no one waits for it
+        std::shared_ptr<Timer> expiry;
     };
 
     enum class HostState { Down, Starting, Up, Ending };
 
     void _sendNext()
     {
-        if (_state != HostState::Up || _inFlight || _waiting.empty())
+        if (_state != HostState::Up || _inFlight)
+            return;
+        // A request whose context has gone has no one left to tell: the engine need not hear it.
+        while (!_waiting.empty() && !_waiting.front().replayed && !_waiting.front().context)
+            _waiting.pop_front();
+        if (_waiting.empty())
             return;
         _inFlight = std::move(_waiting.front());
         _waiting.pop_front();
+        _inFlight->expiry.reset();
         _host->send(speechprotocol::encodeRequest(_inFlight->request));
         _deadline = _clock.startSingleShot(_timing.answerDeadline, [this] {
             _giveUp(QStringLiteral("it did not answer within %1 seconds").arg(seconds(_timing.answerDeadline)));
@@ -93,7 +108,10 @@ private:
         if (_state == HostState::Starting) {
             if (speechprotocol::isReadyLine(line)) {
                 _state = HostState::Up;
+                _wasReady = true;
+                _unavailable.clear();
                 _deadline.reset();
+                _replaySettings();
                 _sendNext();
             }
             return;
@@ -111,8 +129,11 @@ private:
         if (reply) {
             answer = reply->answer;
             _heard();
-            if (!answer.failed)
+            if (!answer.failed) {
                 _backOff = _timing.firstRestart;
+                _idleRestarts = 0;
+                _remember(call.request);
+            }
         } else {
             answer = SpeechAnswer::failure(QStringLiteral("the speech service answered something unreadable"));
         }
@@ -126,18 +147,34 @@ private:
         if (generation != _generation)
             return;
         const QString reason = _giveUpReason.isEmpty() ? why : _giveUpReason;
+        const bool wasReady = _wasReady;
         _giveUpReason.clear();
+        _wasReady = false;
         _host.reset();
         _state = HostState::Down;
         _deadline.reset();
-        _restart = _clock.startSingleShot(_backOff, [this] { launch(); });
-        _backOff = std::min(_backOff * 2, _timing.longestRestart);
+        // Settings are told again to the next host when it is ready, from what was remembered.
+        std::erase_if(_waiting, [](const Call &c) { return c.replayed; });
         if (_inFlight) {
             Call call = std::move(*_inFlight);
             _inFlight.reset();
             _deliver(call, SpeechAnswer::failure(
                                QStringLiteral("the speech service stopped (%1); it is being started again").arg(reason)));
         }
+        if (!wasReady) {
+            // Known now, and no wait makes it better: every waiting request hears why, the
+            // console once, and the next request tries again.
+            _reportUnavailable(reason);
+            std::deque<Call> waiting;
+            waiting.swap(_waiting);
+            for (Call &call : waiting)
+                _failLater(std::move(call), QStringLiteral("the speech service could not be started (%1)").arg(reason));
+        } else if (!_waiting.empty() || _idleRestarts < idleRestartLimit) {
+            if (_waiting.empty())
+                ++_idleRestarts;
+            _restart = _clock.startSingleShot(_backOff, [this] { launch(); });
+        }
+        _backOff = std::min(_backOff * 2, _timing.longestRestart);
     }
 
     // The host is broken or blocked: it is ended, and its end handled as any other.
@@ -149,6 +186,59 @@ private:
         _state = HostState::Ending;
         _deadline.reset();
         _host->kill();
+    }
+
+    // A request that could not be sent in the screens' watchdog time has been reported as failed
+    // there: it fails here too, and is never sent.
+    void _expire(quint64 id)
+    {
+        const auto it = std::find_if(_waiting.begin(), _waiting.end(), [id](const Call &c) { return c.request.id == id; });
+        if (it == _waiting.end())
+            return;
+        Call call = std::move(*it);
+        _waiting.erase(it);
+        const QString why = _state == HostState::Up ? QStringLiteral("the requests before it were not answered")
+                                                    : QStringLiteral("the speech service was not ready");
+        _deliver(call, SpeechAnswer::failure(
+                           QStringLiteral("not sent within %1 seconds: %2").arg(seconds(_timing.wedgedAfter), why)));
+    }
+
+    void _reportUnavailable(const QString &reason)
+    {
+        if (reason == _unavailable)
+            return;
+        _unavailable = reason;
+        _console.writeLine(QStringLiteral("Speech is unavailable: ") + reason);
+    }
+
+    // The settings the engine holds, so that a new host can be told them.
+    void _remember(const SpeechRequest &request)
+    {
+        if (std::optional<SpeechRequest> *setting = _settingOf(request))
+            *setting = request;
+    }
+
+    std::optional<SpeechRequest> *_settingOf(const SpeechRequest &request)
+    {
+        if (request.operation == QLatin1String("setLanguage"))
+            return &_language;
+        if (request.operation == QLatin1String("setRate"))
+            return &_rate;
+        if (request.operation == QLatin1String("setVolume"))
+            return &_volume;
+        return nullptr;
+    }
+
+    // Before anything else reaches a new host: the language, rate and volume the last one had.
+    void _replaySettings()
+    {
+        for (const std::optional<SpeechRequest> *setting : {&_volume, &_rate, &_language}) {
+            if (!*setting)
+                continue;
+            SpeechRequest again = **setting;
+            again.id = _nextId++;
+            _waiting.push_front(Call{std::move(again), {}, {}, true, {}});
+        }
     }
 
     // The engine answered: it is alive, whatever it said.
@@ -174,6 +264,7 @@ private:
     // Answers never come inside the call that asked.
     void _failLater(Call call, const QString &error)
     {
+        call.expiry.reset();
         QMetaObject::invokeMethod(
             &_receiver,
             [call = std::move(call), error] { _deliver(call, SpeechAnswer::failure(error)); },
@@ -181,6 +272,7 @@ private:
     }
 
     Clock &_clock;
+    Console &_console;
     std::unique_ptr<SpeechHostLauncher> _launcher;
     const SpeechHostTiming _timing;
     QObject _receiver;
@@ -189,9 +281,15 @@ private:
     quint64 _nextId = 1;
     quint64 _generation = 0;
     HostState _state = HostState::Down;
+    bool _wasReady = false;
     QString _giveUpReason;
+    QString _unavailable; // the reason last written to the console, until a host is ready
     std::chrono::milliseconds _backOff;
+    int _idleRestarts = 0;
     bool _wedged = false;
+    std::optional<SpeechRequest> _language;
+    std::optional<SpeechRequest> _rate;
+    std::optional<SpeechRequest> _volume;
     std::unique_ptr<Timer> _restart;
     std::unique_ptr<Timer> _deadline;
     std::unique_ptr<Timer> _silence;
@@ -262,9 +360,9 @@ private:
 
 } // namespace
 
-HostedTextToSpeechFactory::HostedTextToSpeechFactory(Clock &clock, std::unique_ptr<SpeechHostLauncher> launcher,
-                                                     SpeechHostTiming timing)
-    : _core(std::make_shared<Core>(clock, std::move(launcher), timing))
+HostedTextToSpeechFactory::HostedTextToSpeechFactory(Clock &clock, Console &console,
+                                                     std::unique_ptr<SpeechHostLauncher> launcher, SpeechHostTiming timing)
+    : _core(std::make_shared<Core>(clock, console, std::move(launcher), timing))
 {
     _core->launch();
 }

@@ -13,6 +13,7 @@ class QObject;
 namespace orvanel {
 
 class Clock;
+class Console;
 class SpeechHostLauncher;
 
 // How patiently the app treats its speech host.
@@ -25,29 +26,41 @@ struct SpeechHostTiming
     // longest wait (20 s for its voice list, on the first request after it found its service).
     std::chrono::milliseconds answerDeadline{30000};
     // No answer for this long while requests wait (the screens' own watchdog time): the engine
-    // counts as wedged, and only a few more requests may wait.
+    // counts as wedged, and only a few more requests may wait. Also the longest a request waits
+    // to be sent: by then its screen has reported it as failed, so it must never be spoken.
     std::chrono::milliseconds wedgedAfter{20000};
-    // The wait before a new host, doubled after every host that ends without having answered a
-    // request well since the one before, up to the longest.
+    // The wait before a new host starts by itself, doubled after every host that ends without
+    // having answered a request well since the one before, up to the longest. A request that
+    // finds no host running starts one at once.
     std::chrono::milliseconds firstRestart{500};
     std::chrono::milliseconds longestRestart{10000};
 };
 
 // Speech through the speech host process (orvanel-speech), which owns the engine: whatever the
 // engine's libraries do when the speech service dies or hangs (crash, block for ever) ends or
-// blocks that process only. The host is started at once, so the engine's slow start runs while
-// the user finds a symbol; one host at a time; a host that ends or stops answering is started
-// again after a back-off on the clock. Requests go to the host one at a time, in the order made;
-// those made while it starts wait for it. The request being answered when a host ends fails with
-// one error. While the engine has not answered for `wedgedAfter`, only a few requests wait and
-// further ones fail at once, so a wedged engine costs a bounded amount.
+// blocks that process only. The host is started at once, so that it is there when the user
+// finds a symbol; one host at a time. Requests go to the host one at a time, in the order made;
+// those made while it starts wait for it, for `wedgedAfter` at most, and a request whose context
+// is gone is not sent at all. The request being answered when a host ends fails with one error.
+//
+// A host that ends after it was ready is started again after a back-off on the clock (while
+// nothing waits, only a few times in a row). A host that could not start (missing, not
+// executable, ended or hung before it was ready) fails the waiting requests at once with the
+// reason, says that reason on the console once, and is not started again until the next
+// request. A new host is told the last language, rate and volume before the queue goes on. While
+// the engine has not answered for `wedgedAfter`, only a few requests wait and further ones fail
+// at once, so a wedged engine costs a bounded amount.
 class HostedTextToSpeechFactory final : public TextToSpeechFactory
 {
 public:
     // While the engine is counted as wedged, at most this many requests wait.
     static constexpr int wedgedWaitingLimit = 4;
 
-    HostedTextToSpeechFactory(Clock &clock, std::unique_ptr<SpeechHostLauncher> launcher,
+    // While nothing waits, a host that keeps ending is started again by itself at most this many
+    // times in a row; then the next request starts one.
+    static constexpr int idleRestartLimit = 3;
+
+    HostedTextToSpeechFactory(Clock &clock, Console &console, std::unique_ptr<SpeechHostLauncher> launcher,
                               SpeechHostTiming timing);
     ~HostedTextToSpeechFactory() override;
     HostedTextToSpeechFactory(const HostedTextToSpeechFactory &) = delete;

@@ -26,6 +26,7 @@ int main(int argc, char *argv[])
             parentPid = std::strtoll(argv[i + 1], nullptr, 10);
     }
     endWithParent(parentPid);
+    surviveClosedConnections();
     std::FILE *answers = takeStandardOutput();
 
     QCoreApplication application(argc, argv);
@@ -33,8 +34,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<SpeechEngine> engine;
 
     const auto write = [answers](const QByteArray &line) {
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), answers);
-        std::fflush(answers);
+        // The app can no longer hear us (the answer pipe is closed): nothing left to do.
+        if (std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), answers) != static_cast<size_t>(line.size()) ||
+            std::fflush(answers) != 0)
+            std::_Exit(0);
     };
 
     // Requests are read on a thread of their own, so that the end of the input is seen even

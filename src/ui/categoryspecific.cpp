@@ -349,25 +349,31 @@ void CategorySpecific::_speakText(const QString &text)
     // A request that cannot go on says why on the console; a user never just gets silence
     // without a trace. That includes an engine that never answers at all.
     Console &console = app().console;
+    const std::shared_ptr<TextToSpeech> tts = _state->_tts;
+    if (!tts) {
+        console.writeLine(QStringLiteral("Error speaking: there is no text-to-speech engine"));
+        return;
+    }
+    // The request's answers come to an object of its own, deleted as soon as the request is over
+    // (done, failed or timed out): whatever of it is still waiting then is dropped, so words
+    // already reported as failed are never spoken late, and no request writes two lines.
+    const QPointer<QObject> request(new QObject(&navigator()));
     auto watchdog = std::make_shared<std::unique_ptr<Timer>>();
-    const auto settled = [watchdog] {
+    const auto settled = [watchdog, request] {
         if (*watchdog)
             (*watchdog)->cancel();
+        delete request.data();
     };
     const auto failed = [&console, settled](const QString &error) {
         settled();
         console.writeLine(QStringLiteral("Error speaking: ") + error);
     };
-    const std::shared_ptr<TextToSpeech> tts = _state->_tts;
-    if (!tts) {
-        failed(QStringLiteral("there is no text-to-speech engine"));
-        return;
-    }
-    *watchdog = app().clock.startSingleShot(speechDeadline, [&console] {
+    *watchdog = app().clock.startSingleShot(speechDeadline, [&console, request] {
+        delete request.data();
         console.writeLine(QStringLiteral("Error speaking: the speech engine did not answer within %1 seconds")
                               .arg(std::chrono::duration_cast<std::chrono::seconds>(speechDeadline).count()));
     });
-    const QObject *context = &navigator();
+    const QObject *context = request.data();
     const QPointer<CategorySpecific> board(this);
     const QString locale = app().preferences.ttsLocale;
     tts->setLanguage(locale, context, [=, &console] {

@@ -1,8 +1,9 @@
 // The app's side of the speech host, on the manual clock with scripted hosts: starting,
-// ordering, restarts and their back-off, hosts that die or fall silent, and the bound on what a
-// wedged engine costs.
+// ordering, restarts and their back-off, hosts that cannot start, die or fall silent, requests
+// that wait too long, settings told to a new host, and the bound on what a wedged engine costs.
 #include "hostedtexttospeechfactory.h"
 #include "manualclock.h"
+#include "recordingconsole.h"
 #include "speechhostlauncher.h"
 #include "speechprotocol.h"
 #include "testmain.h"
@@ -136,8 +137,13 @@ private slots:
     void languagesAreAnsweredAsTheEngineListsThem_data();
     void languagesAreAnsweredAsTheEngineListsThem();
     void hostThatEndsIsRestartedAfterAGrowingCappedBackOff();
+    void requestDuringBackOffStartsAHostAtOnce();
+    void hostThatCannotStartIsExplainedOnce_data();
+    void hostThatCannotStartIsExplainedOnce();
+    void waitingRequestExpiresAndIsNeverSent();
+    void newHostIsToldTheLastSettings_data();
+    void newHostIsToldTheLastSettings();
     void requestInFlightFailsOnceWhenItsHostEnds();
-    void silentHostIsEndedAndReplaced_data();
     void silentHostIsEndedAndReplaced();
     void wedgedEngineCostsABoundedAmount();
     void unreadableAnswerFailsThatRequestOnly_data();
@@ -149,6 +155,7 @@ private slots:
 
 private:
     std::unique_ptr<test::ManualClock> _clock;
+    test::RecordingConsole _console;
     std::shared_ptr<Hosts> _hosts;
     std::unique_ptr<HostedTextToSpeechFactory> _factory;
     std::unique_ptr<TextToSpeech> _tts;
@@ -160,7 +167,9 @@ void TestSpeechHostClient::init()
 {
     _clock = std::make_unique<test::ManualClock>();
     _hosts = std::make_shared<Hosts>();
-    _factory = std::make_unique<HostedTextToSpeechFactory>(*_clock, std::make_unique<FakeLauncher>(_hosts), timing);
+    _console = {};
+    _factory = std::make_unique<HostedTextToSpeechFactory>(*_clock, _console, std::make_unique<FakeLauncher>(_hosts),
+                                                           timing);
     _tts = _factory->create();
     _answers = {};
 }
@@ -182,7 +191,7 @@ void TestSpeechHostClient::requestsWaitForTheHostAndGoOneAtATimeInOrder()
     FakeHost &host = _hosts->last();
     QVERIFY(host.received.isEmpty()); // still starting: they wait
 
-    _clock->advance(59s); // a slow start is no failure
+    _clock->advance(19s); // a slow start is no failure
     host.ready();
     QCOMPARE(host.operations(), QStringList{"setLanguage en-US"});
     host.answer();
@@ -221,8 +230,14 @@ void TestSpeechHostClient::languagesAreAnsweredAsTheEngineListsThem()
 
 void TestSpeechHostClient::hostThatEndsIsRestartedAfterAGrowingCappedBackOff()
 {
-    // Each host ends right after it starts: waits of 0.5, 1, 2, 4 and again 4 s.
+    // A crash loop with requests waiting: each host takes one request and ends while the next
+    // waits. Waits of 0.5, 1, 2, 4 and again 4 s.
     const std::vector<std::chrono::milliseconds> waits{500ms, 1000ms, 2000ms, 4000ms, 4000ms};
+    _hosts->last().ready();
+    for (int i = 0; i <= static_cast<int>(waits.size()); ++i) {
+        const QString word = QStringLiteral("w%1").arg(i);
+        _tts->speak(word, &_context, _answers.done(word), _answers.failed(word));
+    }
     for (const auto wait : waits) {
         const size_t started = _hosts->started.size();
         _hosts->last().ended(QStringLiteral("it crashed"));
@@ -231,16 +246,194 @@ void TestSpeechHostClient::hostThatEndsIsRestartedAfterAGrowingCappedBackOff()
         QCOMPARE(_hosts->started.size(), started); // not before its back-off
         _clock->advance(1ms);
         QCOMPARE(_hosts->started.size(), started + 1);
+        _hosts->last().ready();
     }
     // A host that answers well resets the back-off.
-    _hosts->last().ready();
-    _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
     _hosts->last().answer();
+    QCOMPARE(_answers.said.size(), waits.size() + 1);
+    QCOMPARE(_answers.said.last(), QStringLiteral("w5"));
+
+    // While nothing waits, a host that keeps ending is started again only a few times.
+    const std::vector<std::chrono::milliseconds> idle{500ms, 1000ms, 2000ms};
+    static_assert(HostedTextToSpeechFactory::idleRestartLimit == 3);
+    for (const auto wait : idle) {
+        const size_t started = _hosts->started.size();
+        _hosts->last().ended(QStringLiteral("it crashed"));
+        _clock->advance(wait);
+        QCOMPARE(_hosts->started.size(), started + 1);
+        _hosts->last().ready();
+    }
     const size_t started = _hosts->started.size();
     _hosts->last().ended(QStringLiteral("it crashed"));
-    _clock->advance(500ms);
+    _clock->advance(10min);
+    QCOMPARE(_hosts->started.size(), started);
+    // The next request starts one.
+    _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
     QCOMPARE(_hosts->started.size(), started + 1);
-    QCOMPARE(_answers.said, QStringList{"yes"});
+    _hosts->last().ready();
+    _hosts->last().answer();
+    QCOMPARE(_answers.said.last(), QStringLiteral("yes"));
+    QVERIFY(_console.lines.isEmpty()); // they all started: nothing to explain
+}
+
+void TestSpeechHostClient::requestDuringBackOffStartsAHostAtOnce()
+{
+    // The back-off has grown while the speech service was away; the first tap after it is back
+    // does not wait it out.
+    _hosts->last().ready();
+    for (int i = 0; i < 3; ++i) {
+        _hosts->last().ended(QStringLiteral("it crashed"));
+        _clock->advance(4s);
+        _hosts->last().ready();
+    }
+    _tts->setVolume(1.0, &_context, _answers.done("volume"), _answers.failed("volume"));
+    _hosts->last().answer(SpeechAnswer::failure(QStringLiteral("no service"))); // no reset
+    _hosts->last().ended(QStringLiteral("it crashed"));
+    const size_t started = _hosts->started.size();
+    _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
+    QCOMPARE(_hosts->started.size(), started + 1);
+    _hosts->last().ready();
+    QCOMPARE(_hosts->last().operations(), QStringList{"speak yes"});
+    _hosts->last().answer();
+    QCOMPARE(_answers.said.last(), QStringLiteral("yes"));
+    // The back-off's own start does not come on top of it.
+    _clock->advance(10s);
+    QCOMPARE(_hosts->started.size(), started + 1);
+    QVERIFY(_hosts->last().running);
+}
+
+// how the host fails before it is ready -> the tap's error, and the console's reason
+void TestSpeechHostClient::hostThatCannotStartIsExplainedOnce_data()
+{
+    QTest::addColumn<QString>("ended"); // the launcher's reason, or empty for a host that hangs
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("line");
+    const QString missing = "/opt/orvanel/orvanel-speech could not be started: No such file or directory";
+    QTest::newRow("missing") << missing << "the speech service could not be started (" + missing + ")"
+                             << "Speech is unavailable: " + missing;
+    const QString denied = "/opt/orvanel/orvanel-speech could not be started: Permission denied";
+    QTest::newRow("not executable") << denied << "the speech service could not be started (" + denied + ")"
+                                    << "Speech is unavailable: " + denied;
+    QTest::newRow("ends at once") << "it ended with code 1"
+                                  << "the speech service could not be started (it ended with code 1)"
+                                  << "Speech is unavailable: it ended with code 1";
+    QTest::newRow("hangs") << QString() << "not sent within 20 seconds: the speech service was not ready"
+                           << "Speech is unavailable: it did not start within 60 seconds";
+}
+
+void TestSpeechHostClient::hostThatCannotStartIsExplainedOnce()
+{
+    QFETCH(QString, ended);
+    QFETCH(QString, error);
+    QFETCH(QString, line);
+    // Every tap gets its answer: at once when the failure is known, within the watchdog's time
+    // when the host only hangs.
+    const auto failStart = [&] {
+        if (ended.isEmpty()) {
+            const qsizetype before = _answers.said.size();
+            _clock->advance(20s);
+            settle();
+            QCOMPARE(_answers.said.size(), before + 1);
+            _clock->advance(40s);
+        } else {
+            _hosts->last().ended(ended);
+        }
+        settle();
+    };
+    for (int tap = 1; tap <= 3; ++tap) {
+        _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
+        QCOMPARE(_hosts->started.size(), size_t(tap)); // the first with the app, the others by the tap
+        failStart();
+        QCOMPARE(_answers.said, QStringList{"yes failed: " + error});
+        _answers.said.clear();
+        // The reason once, however often it is found again.
+        QCOMPARE(_console.lines, QStringList{line});
+        // Nothing waits: no host is started until the next request.
+        _clock->advance(10min);
+        QCOMPARE(_hosts->started.size(), size_t(tap));
+        QCOMPARE(_hosts->running, 0);
+    }
+    // Once a host starts, a later failure is worth a line again.
+    _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
+    _hosts->last().ready();
+    _hosts->last().answer();
+    _hosts->last().ended(QStringLiteral("it crashed"));
+    _tts->speak(QStringLiteral("no"), &_context, _answers.done("no"), _answers.failed("no"));
+    failStart();
+    QCOMPARE(_console.lines, (QStringList{line, line}));
+}
+
+void TestSpeechHostClient::waitingRequestExpiresAndIsNeverSent()
+{
+    FakeHost &host = _hosts->last();
+    host.ready();
+    _tts->speak(QStringLiteral("slow"), &_context, _answers.done("slow"), _answers.failed("slow"));
+    _clock->advance(5s);
+    _tts->speak(QStringLiteral("late"), &_context, _answers.done("late"), _answers.failed("late"));
+    auto gone = std::make_unique<QObject>();
+    _tts->speak(QStringLiteral("left"), gone.get(), _answers.done("left"), _answers.failed("left"));
+    gone.reset();
+    _clock->advance(19999ms);
+    QVERIFY(_answers.said.isEmpty());
+    _clock->advance(1ms);
+    QCOMPARE(_answers.said,
+             QStringList{"late failed: not sent within 20 seconds: the requests before it were not answered"});
+    // The engine answers at last: what waited too long, or lost its screen, is not spoken.
+    host.answer();
+    QCOMPARE(host.operations(), QStringList{"speak slow"});
+    QCOMPARE(_answers.said.last(), QStringLiteral("slow"));
+    _tts->speak(QStringLiteral("next"), &_context, _answers.done("next"), _answers.failed("next"));
+    QCOMPARE(host.operations(), (QStringList{"speak slow", "speak next"}));
+}
+
+// settings answered by the first host -> what a new host hears before the waiting request
+void TestSpeechHostClient::newHostIsToldTheLastSettings_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("language only") << QStringList{"setLanguage ta-IN"}
+                                   << QStringList{"setLanguage ta-IN", "speak yes"};
+    QTest::newRow("language, rate and volume")
+        << QStringList{"setLanguage ta-IN", "setRate", "setVolume"}
+        << QStringList{"setLanguage ta-IN", "setRate", "setVolume", "speak yes"};
+    QTest::newRow("the latest language") << QStringList{"setLanguage ta-IN", "setVolume", "setLanguage en-US"}
+                                         << QStringList{"setLanguage en-US", "setVolume", "speak yes"};
+    QTest::newRow("a failed setting is not told") << QStringList{"setLanguage ta-IN", "setLanguage xx-XX failed"}
+                                                  << QStringList{"setLanguage ta-IN", "speak yes"};
+    QTest::newRow("nothing set") << QStringList{} << QStringList{"speak yes"};
+}
+
+void TestSpeechHostClient::newHostIsToldTheLastSettings()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QStringList, told);
+    _hosts->last().ready();
+    for (const QString &setting : settings) {
+        const QStringList words = setting.split(u' ');
+        if (words[0] == QLatin1String("setLanguage"))
+            _tts->setLanguage(words[1], &_context, _answers.done(setting), _answers.failed(setting));
+        else if (words[0] == QLatin1String("setRate"))
+            _tts->setSpeechRate(0.5, &_context, _answers.done(setting), _answers.failed(setting));
+        else
+            _tts->setVolume(1.0, &_context, _answers.done(setting), _answers.failed(setting));
+        _hosts->last().answer(words.last() == QLatin1String("failed") ? SpeechAnswer::failure(QStringLiteral("no"))
+                                                                       : SpeechAnswer{});
+    }
+    // The host dies between the request's settings and its words.
+    _hosts->last().ended(QStringLiteral("it crashed"));
+    _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
+    FakeHost &second = _hosts->last();
+    second.ready();
+    for (qsizetype i = 0; i < told.size() && i < second.received.size(); ++i)
+        second.answer();
+    QCOMPARE(second.operations(), told);
+    for (const SpeechRequest &r : second.received) {
+        if (r.operation != QLatin1String("speak") && r.operation != QLatin1String("setLanguage"))
+            QCOMPARE(r.number, r.operation == QLatin1String("setRate") ? 0.5 : 1.0);
+    }
+    // No one hears the told settings' answers.
+    QCOMPARE(_answers.said.size(), settings.size() + 1);
+    QCOMPARE(_answers.said.last(), QStringLiteral("yes"));
 }
 
 void TestSpeechHostClient::requestInFlightFailsOnceWhenItsHostEnds()
@@ -263,45 +456,28 @@ void TestSpeechHostClient::requestInFlightFailsOnceWhenItsHostEnds()
     QCOMPARE(_answers.said.mid(1), (QStringList{"no", "help"}));
 }
 
-void TestSpeechHostClient::silentHostIsEndedAndReplaced_data()
-{
-    QTest::addColumn<bool>("startsUp");
-    QTest::addColumn<int>("deadlineMs");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("never ready") << false << 60000 << "it did not start within 60 seconds";
-    QTest::newRow("never answers") << true << 30000 << "it did not answer within 30 seconds";
-}
-
 void TestSpeechHostClient::silentHostIsEndedAndReplaced()
 {
-    QFETCH(bool, startsUp);
-    QFETCH(int, deadlineMs);
-    QFETCH(QString, error);
     FakeHost &first = _hosts->last();
-    if (startsUp)
-        first.ready();
+    first.ready();
     _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
-    _clock->advance(std::chrono::milliseconds(deadlineMs - 1));
+    _tts->speak(QStringLiteral("no"), &_context, _answers.done("no"), _answers.failed("no"));
+    _clock->advance(29999ms);
     QVERIFY(!first.killed);
     _clock->advance(1ms);
     QVERIFY(first.killed);
     QCOMPARE(_hosts->started.size(), size_t(1)); // not before the old one has ended
     settle();
     QVERIFY(!first.running);
+    // The one under way fails once, with the reason; the one behind it had waited too long.
+    QCOMPARE(_answers.said,
+             (QStringList{"no failed: not sent within 20 seconds: the requests before it were not answered",
+                          "yes failed: the speech service stopped (it did not answer within 30 seconds); "
+                          "it is being started again"}));
     _clock->advance(500ms);
     QCOMPARE(_hosts->started.size(), size_t(2));
-    FakeHost &second = _hosts->last();
-    second.ready();
-    if (startsUp) {
-        // It was under way: it fails once, with the reason.
-        QCOMPARE(_answers.said,
-                 QStringList{"yes failed: the speech service stopped (" + error + "); it is being started again"});
-        QVERIFY(second.received.isEmpty());
-    } else {
-        // It had not been sent: the new host gets it.
-        QVERIFY(_answers.said.isEmpty());
-        QCOMPARE(second.operations(), QStringList{"speak yes"});
-    }
+    _hosts->last().ready();
+    QVERIFY(_hosts->last().received.isEmpty());
 }
 
 void TestSpeechHostClient::wedgedEngineCostsABoundedAmount()
@@ -317,36 +493,36 @@ void TestSpeechHostClient::wedgedEngineCostsABoundedAmount()
     settle();
     QVERIFY(_answers.said.isEmpty());
 
-    // No answer for the watchdog's time: those waiting stay, but no more may join them.
+    // No answer for the watchdog's time: those waiting have waited too long, and only a few more
+    // may wait now.
     _clock->advance(1s);
-    _tts->speak(QStringLiteral("more"), &_context, _answers.done("more"), _answers.failed("more"));
-    QVERIFY(_answers.said.isEmpty()); // never inside the call
+    QCOMPARE(_answers.said.size(), 10);
+    QVERIFY(_answers.said.last().startsWith(QStringLiteral("slow9 failed: not sent within 20 seconds")));
+    for (int i = 0; i < 100; ++i) {
+        const QString word = QStringLiteral("tap%1").arg(i);
+        _tts->speak(word, &_context, _answers.done(word), _answers.failed(word));
+    }
+    QCOMPARE(_answers.said.size(), 10); // never inside the call
     settle();
-    QCOMPARE(_answers.said, QStringList{"more failed: the speech service has not answered for 20 seconds; "
-                                        "this request was not queued"});
-    for (int i = 0; i < 100; ++i)
-        _tts->speak(QStringLiteral("tap"), &_context, _answers.done("tap"), _answers.failed("tap"));
-    settle();
-    QCOMPARE(_answers.said.size(), 101);
+    QCOMPARE(_answers.said.size(), 106);
+    QCOMPARE(_answers.said.last(), QStringLiteral("tap99 failed: the speech service has not answered for 20 seconds; "
+                                                  "this request was not queued"));
 
     // Still nothing: the host is replaced, and the request under way fails.
     _clock->advance(10s);
     settle();
-    QCOMPARE(_answers.said.size(), 102);
+    QCOMPARE(_answers.said.size(), 107);
     QVERIFY(_answers.said.last().startsWith(QStringLiteral("first failed: the speech service stopped (it did not answer")));
 
-    // The engine answers again: the waiting ones are spoken in order, and taps queue again.
+    // The engine answers again: the few that waited are spoken in order, and taps queue again.
     _clock->advance(500ms);
     FakeHost &second = _hosts->last();
     second.ready();
-    second.answer();
-    QCOMPARE(_answers.said.last(), QStringLiteral("slow0"));
     _tts->speak(QStringLiteral("later"), &_context, _answers.done("later"), _answers.failed("later"));
-    while (second.received.size() < 11)
+    while (second.received.size() < 5)
         second.answer();
     second.answer();
-    QCOMPARE(_answers.said.mid(102), (QStringList{"slow0", "slow1", "slow2", "slow3", "slow4", "slow5", "slow6",
-                                                  "slow7", "slow8", "slow9", "later"}));
+    QCOMPARE(_answers.said.mid(107), (QStringList{"tap0", "tap1", "tap2", "tap3", "later"}));
 }
 
 void TestSpeechHostClient::unreadableAnswerFailsThatRequestOnly_data()

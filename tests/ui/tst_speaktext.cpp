@@ -28,6 +28,8 @@ private slots:
     void engineFailureWritesOneLine_data();
     void engineFailureWritesOneLine();
     void engineThatNeverAnswersIsReported();
+    void requestReportedAsFailedIsNeverSpokenLate_data();
+    void requestReportedAsFailedIsNeverSpokenLate();
 };
 
 // The first card, chosen by a click.
@@ -279,6 +281,37 @@ void TestSpeakText::engineThatNeverAnswersIsReported()
     s.h.speech.answerAll();
     s.h.advance(60s);
     QCOMPARE(s.h.console.lines, QStringList{QStringLiteral("[en-US, ta-IN]")});
+}
+
+// steps answered before the watchdog fires
+void TestSpeakText::requestReportedAsFailedIsNeverSpokenLate_data()
+{
+    QTest::addColumn<int>("answeredBefore");
+    QTest::newRow("waiting for the language") << 0;
+    QTest::newRow("waiting for the volume") << 3;
+    QTest::newRow("waiting for the words to be taken") << 4;
+}
+
+void TestSpeakText::requestReportedAsFailedIsNeverSpokenLate()
+{
+    QFETCH(int, answeredBefore);
+    SymbolBoard s;
+    s.open(QStringLiteral("Food"));
+    chooseFirst(s);
+    for (int i = 0; i < answeredBefore; ++i)
+        QVERIFY(s.h.speech.answer());
+    s.h.advance(20s);
+    const QString timedOut = QStringLiteral("Error speaking: the speech engine did not answer within 20 seconds");
+    QCOMPARE(s.h.console.lines.last(), timedOut);
+    // The engine wakes up: the request goes no further, and says nothing more.
+    const QStringList sent = s.h.speech.calls;
+    const QStringList lines = s.h.console.lines;
+    s.h.speech.answerAll();
+    s.h.advance(60s);
+    QCOMPARE(s.h.speech.calls, sent);
+    QCOMPARE(s.h.console.lines, lines);
+    QCOMPARE(s.h.console.lines.count(timedOut), 1);
+    QVERIFY(s.boardIsOpen());
 }
 
 ORVANEL_TEST_MAIN(TestSpeakText)

@@ -27,18 +27,48 @@ void endWithParent(qint64 parentPid)
     }).detach();
 }
 
+namespace {
+
+// Standard error, if this process has one: a GUI app started from the Start menu has none, and
+// neither then has the host it starts.
+bool hasStandardError()
+{
+    const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::_fileno(stderr) >= 0;
+}
+
+} // namespace
+
 std::FILE *takeStandardOutput()
 {
     std::fflush(stdout);
-    const int answers = ::_dup(::_fileno(stdout));
+    const int output = ::_fileno(stdout);
+    // Not inherited: whatever the engine starts must not hold the app's answer pipe open.
+    const int answers = ::_dup(output);
     if (answers < 0)
         return stdout;
-    ::_dup2(::_fileno(stderr), ::_fileno(stdout));
-    ::SetStdHandle(STD_OUTPUT_HANDLE, ::GetStdHandle(STD_ERROR_HANDLE));
+    ::SetHandleInformation(reinterpret_cast<HANDLE>(::_get_osfhandle(answers)), HANDLE_FLAG_INHERIT, 0);
+    // Standard output now goes where standard error goes or, without one, to NUL: never into the
+    // answers. The Win32 handle too, which a voice's own code may write to directly.
+    bool moved = hasStandardError() && ::_dup2(::_fileno(stderr), output) == 0;
+    if (moved) {
+        ::SetStdHandle(STD_OUTPUT_HANDLE, ::GetStdHandle(STD_ERROR_HANDLE));
+    } else {
+        const int nowhere = ::_open("NUL", _O_WRONLY | _O_BINARY);
+        moved = nowhere >= 0 && ::_dup2(nowhere, output) == 0;
+        if (nowhere >= 0)
+            ::_close(nowhere);
+        ::SetStdHandle(STD_OUTPUT_HANDLE, moved ? reinterpret_cast<HANDLE>(::_get_osfhandle(output)) : nullptr);
+    }
     // Binary: the answers are lines ending in "\n", never "\r\n".
     ::_setmode(answers, _O_BINARY);
     std::FILE *channel = ::_fdopen(answers, "wb");
     return channel ? channel : stdout;
+}
+
+void surviveClosedConnections()
+{
+    // Windows has no SIGPIPE: a closed pipe or socket is an error of the call that wrote.
 }
 
 } // namespace orvanel

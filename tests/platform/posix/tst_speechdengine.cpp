@@ -1,4 +1,5 @@
-// The real engine: Qt TextToSpeech in the real speech host, on a private speech-dispatcher whose
+// The real engine: speech-dispatcher through its client library in the real speech host, on a
+// private speech-dispatcher whose
 // audio goes to a file, so the test needs no audio server and never touches a session's own
 // daemon. Waiting here is for real I/O, always bounded; the app's own timers run on the manual
 // clock.
@@ -6,7 +7,9 @@
 #include "manualclock.h"
 #include "processspeechhostlauncher.h"
 #include "processstate.h"
-#include "qtspeechengine.h"
+#include "speechdengine.h"
+#include "speechdvoices.h"
+#include "recordingconsole.h"
 #include "testmain.h"
 #include "voicechoice.h"
 
@@ -34,8 +37,10 @@ constexpr int engineTimeoutMs = 60000;
 
 std::unique_ptr<HostedTextToSpeechFactory> hostedEngine(Clock &clock)
 {
+    static test::RecordingConsole console;
     return std::make_unique<HostedTextToSpeechFactory>(
-        clock, std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST)), SpeechHostTiming{});
+        clock, console, std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST)),
+        SpeechHostTiming{});
 }
 
 // One request as the symbol board makes it, step by step: the steps that answered, then
@@ -84,7 +89,7 @@ struct AudioMark
 };
 } // namespace
 
-class TestQtSpeech : public QObject
+class TestSpeechdEngine : public QObject
 {
     Q_OBJECT
 private slots:
@@ -94,10 +99,13 @@ private slots:
     void speaksInTheChosenLanguage();
     void unknownTagIsPassedAndAnswered();
     void serviceKilledMidRunFailsThenSpeaksAgain();
-    void missingEngineAnswersNothingAndFails();
+    void missingServiceAnswersNothingAndFails();
+    void voiceListing_data();
+    void voiceListing();
     void voiceChoice_data();
     void voiceChoice();
-    void rateHalfIsTheEnginesNormalPace();
+    void scalesOfTheService_data();
+    void scalesOfTheService();
     void serviceThatStartsLateIsReachedLater();
     void cleanupTestCase();
 
@@ -114,7 +122,7 @@ private:
     std::unique_ptr<HostedTextToSpeechFactory> _factory;
 };
 
-void TestQtSpeech::initTestCase()
+void TestSpeechdEngine::initTestCase()
 {
 #ifndef Q_OS_LINUX
     _skipReason = QStringLiteral("The private speech-dispatcher set-up exists on Linux only.");
@@ -159,7 +167,7 @@ void TestQtSpeech::initTestCase()
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + _socket.toUtf8());
 }
 
-void TestQtSpeech::_startDaemon(const QString &socket, const QString &pidFile)
+void TestSpeechdEngine::_startDaemon(const QString &socket, const QString &pidFile)
 {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher"));
     QVERIFY(QDir().mkpath(_dir.filePath(QStringLiteral("log"))));
@@ -173,7 +181,7 @@ void TestQtSpeech::_startDaemon(const QString &socket, const QString &pidFile)
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) && QFileInfo(pidFile).size() > 0, engineTimeoutMs);
 }
 
-void TestQtSpeech::_stopDaemon(const QString &pidFile)
+void TestSpeechdEngine::_stopDaemon(const QString &pidFile)
 {
 #ifdef Q_OS_LINUX
     // Read only now: the daemon rewrites the file once it has detached.
@@ -186,7 +194,7 @@ void TestQtSpeech::_stopDaemon(const QString &pidFile)
 #endif
 }
 
-void TestQtSpeech::serviceThatStartsLateIsReachedLater()
+void TestSpeechdEngine::serviceThatStartsLateIsReachedLater()
 {
     if (!_skipReason.isEmpty())
         QSKIP(qPrintable(_skipReason));
@@ -219,7 +227,7 @@ void TestQtSpeech::serviceThatStartsLateIsReachedLater()
     qputenv("SPEECHD_ADDRESS", address);
 }
 
-void TestQtSpeech::startsOffTheUiThreadAndListsEnglishAndTamil()
+void TestSpeechdEngine::startsOffTheUiThreadAndListsEnglishAndTamil()
 {
     if (!_skipReason.isEmpty())
         QSKIP(qPrintable(_skipReason));
@@ -257,7 +265,7 @@ void TestQtSpeech::startsOffTheUiThreadAndListsEnglishAndTamil()
     QVERIFY(!tags.contains(QStringLiteral("C")));
 }
 
-void TestQtSpeech::speaksInTheChosenLanguage_data()
+void TestSpeechdEngine::speaksInTheChosenLanguage_data()
 {
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("text");
@@ -267,7 +275,7 @@ void TestQtSpeech::speaksInTheChosenLanguage_data()
     QTest::newRow("Tamil") << "ta-IN" << QStringLiteral("தண்ணீர்") << "Tamil";
 }
 
-void TestQtSpeech::speaksInTheChosenLanguage()
+void TestSpeechdEngine::speaksInTheChosenLanguage()
 {
     if (!_skipReason.isEmpty())
         QSKIP(qPrintable(_skipReason));
@@ -287,7 +295,7 @@ void TestQtSpeech::speaksInTheChosenLanguage()
     QTRY_VERIFY_WITH_TIMEOUT(before.changed(), engineTimeoutMs);
 }
 
-void TestQtSpeech::unknownTagIsPassedAndAnswered()
+void TestSpeechdEngine::unknownTagIsPassedAndAnswered()
 {
     if (!_skipReason.isEmpty())
         QSKIP(qPrintable(_skipReason));
@@ -306,7 +314,7 @@ void TestQtSpeech::unknownTagIsPassedAndAnswered()
     QVERIFY(!(*answer)->contains(QStringLiteral("xx-YY")));
 }
 
-void TestQtSpeech::serviceKilledMidRunFailsThenSpeaksAgain()
+void TestSpeechdEngine::serviceKilledMidRunFailsThenSpeaksAgain()
 {
     if (!_skipReason.isEmpty())
         QSKIP(qPrintable(_skipReason));
@@ -347,11 +355,14 @@ void TestQtSpeech::serviceKilledMidRunFailsThenSpeaksAgain()
     QTRY_VERIFY_WITH_TIMEOUT(before.changed(), engineTimeoutMs);
 }
 
-void TestQtSpeech::missingEngineAnswersNothingAndFails()
+void TestSpeechdEngine::missingServiceAnswersNothingAndFails()
 {
-    // The engine itself, without a host: an engine that does not exist fails every call that
+    // The engine itself, without a host: with no service at its address it fails every call that
     // needs it and answers the list with nothing, not an empty list.
-    QtSpeechEngine engine(QStringLiteral("no-such-engine"));
+    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(_dir.filePath(QStringLiteral("nobody.sock"))));
+    SpeechdEngine engine;
+    qputenv("SPEECHD_ADDRESS", address);
     QVERIFY(engine.setLanguage(QStringLiteral("en-US")).failed);
     const SpeechAnswer languages = engine.languages();
     QVERIFY(!languages.failed);
@@ -361,7 +372,55 @@ void TestQtSpeech::missingEngineAnswersNothingAndFails()
     QVERIFY(!spoken.error.isEmpty());
 }
 
-void TestQtSpeech::voiceChoice_data()
+// a listing as speech-dispatcher sends it -> the locales, and the voices kept under one of them
+void TestSpeechdEngine::voiceListing_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QStringList>("locales");
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<QStringList>("kept");
+    const QByteArray espeak = "249-English (Caribbean)\ten-029\tnone\r\n"
+                              "249-English (Caribbean)+Adam\ten-029\tAdam\r\n"
+                              "249-English (America)\ten-us\tnone\r\n"
+                              "249-English (America)+Max\ten-us\tMax\r\n"
+                              "249-Tamil\tta\tnone\r\n"
+                              "249-Tamil+Max\tta\tMax\r\n"
+                              "249-Tamil+Anika\tta\tAnika\r\n"
+                              "249 OK VOICE LIST SENT\r\n";
+    QTest::newRow("mixes of a plain voice are left out")
+        << espeak << QStringList{"en_US", "ta_IN"} << "en_US" << QStringList{"English (Caribbean)", "English (America)"};
+    QTest::newRow("Tamil") << espeak << QStringList{"en_US", "ta_IN"} << "ta_IN" << QStringList{"Tamil"};
+    QTest::newRow("a mix with no plain voice is kept")
+        << QByteArray("249-Tamil+Max\tta\tMax\r\n249-Tamil+Anika\tta\tAnika\r\n249 OK\r\n")
+        << QStringList{"ta_IN"} << "ta_IN" << QStringList{"Tamil+Max", "Tamil+Anika"};
+    QTest::newRow("lines of another shape are skipped")
+        << QByteArray("249-Tamil\tta\r\n250-English\ten\tnone\r\ngarbage\r\n249-\ten\tnone\r\n"
+                      "249-Tamil\tta\tnone\r\n249 OK\r\n")
+        << QStringList{"ta_IN"} << "ta_IN" << QStringList{"Tamil"};
+    QTest::newRow("empty") << QByteArray() << QStringList{} << "en_US" << QStringList{};
+}
+
+void TestSpeechdEngine::voiceListing()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(QStringList, locales);
+    QFETCH(QString, under);
+    QFETCH(QStringList, kept);
+    SpeechdVoices voices;
+    addVoices(voices, listing, QStringLiteral("espeak-ng"));
+    QStringList names;
+    for (const SpeechdVoices::Filed &filed : voices.locales)
+        names.append(filed.locale.name());
+    QCOMPARE(names, locales);
+    QStringList voiceNames;
+    for (const SpeechdVoices::Voice &voice : voices.filedUnder(under)) {
+        voiceNames.append(voice.name);
+        QCOMPARE(voice.module, QStringLiteral("espeak-ng"));
+    }
+    QCOMPARE(voiceNames, kept);
+}
+
+void TestSpeechdEngine::voiceChoice_data()
 {
     QTest::addColumn<QStringList>("candidates");
     QTest::addColumn<QStringList>("codes"); // name=code pairs the engine told
@@ -386,7 +445,7 @@ void TestQtSpeech::voiceChoice_data()
     QTest::newRow("no candidates") << QStringList{} << englishCodes << "en-US" << "";
 }
 
-void TestQtSpeech::voiceChoice()
+void TestSpeechdEngine::voiceChoice()
 {
     QFETCH(QStringList, candidates);
     QFETCH(QStringList, codes);
@@ -398,19 +457,34 @@ void TestQtSpeech::voiceChoice()
     QCOMPARE(chooseVoice(candidates, languages, tag), chosen);
 }
 
-void TestQtSpeech::rateHalfIsTheEnginesNormalPace()
+void TestSpeechdEngine::scalesOfTheService_data()
 {
-    QCOMPARE(QtSpeechEngine::qtRate(0.5), 0.0);
-    QCOMPARE(QtSpeechEngine::qtRate(0.0), -1.0);
-    QCOMPARE(QtSpeechEngine::qtRate(7.0), 1.0);
+    QTest::addColumn<double>("app");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("the app's rate and volume") << 0.5 << 0 << 0;
+    QTest::newRow("lowest") << 0.0 << -100 << -100;
+    QTest::newRow("highest") << 1.0 << 100 << 100;
+    QTest::newRow("out of range") << 7.0 << 100 << 100;
+    QTest::newRow("below range") << -3.0 << -100 << -100;
 }
 
-void TestQtSpeech::cleanupTestCase()
+void TestSpeechdEngine::scalesOfTheService()
+{
+    QFETCH(double, app);
+    QFETCH(int, rate);
+    QFETCH(int, volume);
+    // Rate 0.5 is the voice's own normal pace; volume 1.0 the loudest.
+    QCOMPARE(SpeechdEngine::serviceRate(app), rate);
+    QCOMPARE(SpeechdEngine::serviceVolume(app), volume);
+}
+
+void TestSpeechdEngine::cleanupTestCase()
 {
     _factory.reset();
     if (!_pidFile.isEmpty())
         _stopDaemon(_pidFile);
 }
 
-ORVANEL_TEST_MAIN(TestQtSpeech)
-#include "tst_qtspeech.moc"
+ORVANEL_TEST_MAIN(TestSpeechdEngine)
+#include "tst_speechdengine.moc"

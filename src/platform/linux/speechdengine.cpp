@@ -1,0 +1,244 @@
+#include "speechdengine.h"
+
+#include "allocator.h"
+#include "voicechoice.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <libspeechd.h>
+
+namespace orvanel {
+
+namespace {
+
+constexpr qint64 retryAfterMs = 3000;
+
+// A reply of libspeechd's, freed with it.
+struct Reply
+{
+    char *text = nullptr;
+    Reply() = default;
+    ~Reply() { std::free(text); }
+    Reply(const Reply &) = delete;
+    Reply &operator=(const Reply &) = delete;
+};
+
+} // namespace
+
+// One connection to the service, closed with it.
+struct SpeechdEngine::Connection
+{
+    SPDConnection *spd;
+    explicit Connection(SPDConnection *connection) : spd(connection) {}
+    ~Connection() { spd_close(spd); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+};
+
+std::unique_ptr<SpeechEngine> createPlatformSpeechEngine()
+{
+    return std::make_unique<SpeechdEngine>();
+}
+
+SpeechdEngine::SpeechdEngine()
+{
+    _open();
+}
+
+SpeechdEngine::~SpeechdEngine() = default;
+
+SpeechAnswer SpeechdEngine::setLanguage(const QString &localeTag)
+{
+    if (!_connected())
+        return _notConnected();
+    const QLocale locale(QString(localeTag).replace(QLatin1Char('-'), QLatin1Char('_')));
+    // Passed on even when the service does not know it: the caller checks the list.
+    if (spd_set_language(_connection->spd, locale.uiLanguages().value(0).toUtf8().constData()) != 0) {
+        _lost();
+        return _notConnected();
+    }
+    const SpeechdVoices *voices = _voices();
+    if (!voices)
+        return _notConnected();
+    // The service files several voices under one locale, and not all of them speak it (see
+    // chooseVoice): choose among them explicitly.
+    const QList<SpeechdVoices::Voice> filed = voices->filedUnder(locale.name());
+    QStringList names;
+    QHash<QString, QString> codes;
+    for (const SpeechdVoices::Voice &voice : filed) {
+        names.append(voice.name);
+        codes.insert(voice.name, voice.code);
+    }
+    const QString chosen = chooseVoice(names, codes, localeTag);
+    if (!chosen.isEmpty() && (!_voice || _voice->name != chosen)) {
+        const SpeechdVoices::Voice &voice = filed.at(names.indexOf(chosen));
+        if (!_useVoice(voice)) {
+            _lost();
+            return _notConnected();
+        }
+        _voice = voice;
+    }
+    return {};
+}
+
+SpeechAnswer SpeechdEngine::languages()
+{
+    if (!_connected())
+        return {}; // no list at all: the engine cannot tell
+    const SpeechdVoices *voices = _voices();
+    if (!voices)
+        return {};
+    SpeechAnswer answer;
+    answer.languages = QStringList();
+    for (const SpeechdVoices::Filed &filed : voices->locales) {
+        if (filed.locale == QLocale::c())
+            continue; // not a language: a voice that named none
+        answer.languages->append(filed.locale.name().replace(QLatin1Char('_'), QLatin1Char('-')));
+    }
+    return answer;
+}
+
+SpeechAnswer SpeechdEngine::setRate(double rate)
+{
+    if (!_connected())
+        return _notConnected();
+    if (spd_set_voice_rate(_connection->spd, serviceRate(rate)) != 0) {
+        _lost();
+        return _notConnected();
+    }
+    _rate = serviceRate(rate);
+    return {};
+}
+
+SpeechAnswer SpeechdEngine::setVolume(double volume)
+{
+    if (!_connected())
+        return _notConnected();
+    if (spd_set_volume(_connection->spd, serviceVolume(volume)) != 0) {
+        _lost();
+        return _notConnected();
+    }
+    _volume = serviceVolume(volume);
+    return {};
+}
+
+SpeechAnswer SpeechdEngine::speak(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return SpeechAnswer::failure(QStringLiteral("There is no text to speak."));
+    if (!_connected())
+        return _notConnected();
+    // A new word replaces this app's words still being spoken, as a tap means "now".
+    spd_cancel(_connection->spd);
+    if (spd_say(_connection->spd, SPD_MESSAGE, text.toUtf8().constData()) < 0) {
+        _lost();
+        return SpeechAnswer::failure(QStringLiteral("The speech service did not take the text."));
+    }
+    return {};
+}
+
+SpeechAnswer SpeechdEngine::voiceName()
+{
+    SpeechAnswer answer;
+    answer.text = _voice ? _voice->name : QString();
+    return answer;
+}
+
+int SpeechdEngine::serviceRate(double rate)
+{
+    // Linear, with the app's 0.5 at the service's 0: the voice's own normal pace, which espeak-ng
+    // sets slow enough to follow word by word.
+    return static_cast<int>(std::lround(std::clamp(rate * 2.0 - 1.0, -1.0, 1.0) * 100));
+}
+
+int SpeechdEngine::serviceVolume(double volume)
+{
+    return static_cast<int>(std::lround((std::clamp(volume, 0.0, 1.0) - 0.5) * 200));
+}
+
+void SpeechdEngine::_open()
+{
+    _attempt.start();
+    SPDConnection *opened = spd_open("Orvanel", "main", nullptr, SPD_MODE_SINGLE);
+    if (!opened)
+        return;
+    _connection = std::make_unique<Connection>(opened);
+    // What the last connection had been told, as the app does not tell it again at every call.
+    bool told = true;
+    if (_voice)
+        told = _useVoice(*_voice);
+    if (told && _rate)
+        told = spd_set_voice_rate(_connection->spd, *_rate) == 0;
+    if (told && _volume)
+        told = spd_set_volume(_connection->spd, *_volume) == 0;
+    if (!told)
+        _lost();
+}
+
+bool SpeechdEngine::_connected()
+{
+    if (!_connection && (!_attempt.isValid() || _attempt.elapsed() >= retryAfterMs))
+        _open();
+    return _connection != nullptr;
+}
+
+void SpeechdEngine::_lost()
+{
+    _connection.reset();
+    // A service that comes back may come back with other voices.
+    _listed.reset();
+}
+
+const SpeechdVoices *SpeechdEngine::_voices()
+{
+    if (_listed)
+        return &*_listed;
+    SpeechdVoices voices;
+    char **modules = spd_list_modules(_connection->spd);
+    if (!modules) {
+        _lost();
+        return nullptr;
+    }
+    bool read = true;
+    // Every output module, each asked for its voices; the one in use last.
+    char *inUse = spd_get_output_module(_connection->spd);
+    for (char **module = modules; read && *module; ++module) {
+        Reply listing;
+        // The raw listing, read once: libspeechd's own parser rescans the rest of the answer at
+        // every line, which for thousands of voices costs seconds.
+        read = spd_set_output_module(_connection->spd, *module) == 0 &&
+               spd_execute_command_with_reply(_connection->spd, const_cast<char *>("LIST SYNTHESIS_VOICES"), &listing.text) == 0 &&
+               listing.text;
+        if (read)
+            addVoices(voices, QByteArray(listing.text), QString::fromUtf8(*module));
+    }
+    if (read && inUse)
+        read = spd_set_output_module(_connection->spd, inUse) == 0;
+    std::free(inUse);
+    free_spd_modules(modules);
+    if (!read) {
+        _lost();
+        return nullptr;
+    }
+    _listed = std::move(voices);
+    releaseFreedMemory(); // what reading the listing left behind
+    return &*_listed;
+}
+
+bool SpeechdEngine::_useVoice(const SpeechdVoices::Voice &voice)
+{
+    return spd_set_output_module(_connection->spd, voice.module.toUtf8().constData()) == 0 &&
+           spd_set_synthesis_voice(_connection->spd, voice.name.toUtf8().constData()) == 0;
+}
+
+SpeechAnswer SpeechdEngine::_notConnected()
+{
+    return SpeechAnswer::failure(QStringLiteral("The speech service (speech-dispatcher) is not available."));
+}
+
+} // namespace orvanel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "speechdvoices.h"
+#include "speechengine.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orvanel {
+
+// Speech through speech-dispatcher, talked to with its own client library. It connects at once
+// (which starts the service if needed) but lists the service's voices only when a request first
+// needs them: the list holds thousands of voices and reading it is most of what the engine
+// costs, so an app that speaks nothing pays nothing for it. A connection that the service
+// dropped (it crashed or restarted) is opened again at a later call, at most every few seconds,
+// with the voice, rate and volume set again.
+class SpeechdEngine final : public SpeechEngine
+{
+public:
+    SpeechdEngine();
+    ~SpeechdEngine() override;
+    SpeechdEngine(const SpeechdEngine &) = delete;
+    SpeechdEngine &operator=(const SpeechdEngine &) = delete;
+
+    SpeechAnswer setLanguage(const QString &localeTag) override;
+    SpeechAnswer languages() override;
+    SpeechAnswer setRate(double rate) override;
+    SpeechAnswer setVolume(double volume) override;
+    SpeechAnswer speak(const QString &text) override;
+    SpeechAnswer voiceName() override;
+
+    // The app's speech rate (0 to 1, 0.5 a normal speaking pace) on speech-dispatcher's scale
+    // (-100 to 100, 0 the voice's normal pace).
+    [[nodiscard]] static int serviceRate(double rate);
+    // The app's volume (0 to 1) on speech-dispatcher's scale (-100 to 100).
+    [[nodiscard]] static int serviceVolume(double volume);
+
+private:
+    void _open();
+    [[nodiscard]] bool _connected();
+    void _lost();
+    [[nodiscard]] const SpeechdVoices *_voices();
+    [[nodiscard]] bool _useVoice(const SpeechdVoices::Voice &voice);
+    [[nodiscard]] static SpeechAnswer _notConnected();
+
+    struct Connection;
+    std::unique_ptr<Connection> _connection;
+    QElapsedTimer _attempt;
+    std::optional<SpeechdVoices> _listed;
+    std::optional<SpeechdVoices::Voice> _voice;
+    std::optional<int> _rate;
+    std::optional<int> _volume;
+};
+
+} // namespace orvanel
