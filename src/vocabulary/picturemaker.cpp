@@ -76,7 +76,9 @@ QImage PictureMaker::placeholder(const QString &label) const
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, label);
-    return image;
+    painter.end();
+    // Grey only: a third of the bytes to compress and store, for what may be thousands of cards.
+    return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
 } // namespace orvanel

@@ -97,7 +97,9 @@ public:
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        // Light compression: flat cards and pictures of 400 px gain little from more, and an import
+        // of thousands of symbols spends most of its time here.
+        image.save(&buffer, "PNG", 80);
         _written += png.size();
         if (_written > _limits.maxWrittenBytes) {
             error = QStringLiteral("the pictures would take more than %1 MiB").arg(_limits.maxWrittenBytes / ImportLimits::MiB);

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <zip.h>
 
 namespace orvanel {
@@ -52,7 +54,9 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString &file, const ImportLi
             continue; // a folder
         // Names are read as UTF-8 (what every board tool writes), else as the zip's own guess.
         auto name = zipentry::safeName(rawName);
-        if (!name) {
+        // Old tools wrote other code pages; control bytes are refused, not guessed into symbols.
+        const bool control = std::any_of(rawName.begin(), rawName.end(), [](char c) { return uchar(c) < 0x20; });
+        if (!name && !control) {
             if (const char *guessed = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
                 name = zipentry::safeName(QByteArrayView(guessed));
         }
@@ -93,7 +97,7 @@ std::optional<QByteArray> ZipArchive::read(const QString &name, qint64 limit, QS
     zip_stat_init(&stat);
     // The size the archive claims is only a first check; what is inflated is counted below.
     if (zip_stat_index(_zip, *it, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > quint64(limit)) {
-        error = QStringLiteral("larger than %1").arg(mib(limit));
+        error = QStringLiteral("inflates to more than %1").arg(mib(limit));
         return std::nullopt;
     }
     zip_file_t *file = zip_fopen_index(_zip, *it, 0);
