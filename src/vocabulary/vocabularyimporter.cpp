@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace orvanel {
@@ -93,7 +94,7 @@ public:
         } else {
             ++_report.picturesFound;
         }
-        const QString id = QString::number(_made.size() + 1);
+        const QString id = QStringLiteral("%1-%2").arg(_stamp).arg(_made.size() + 1);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -142,6 +143,10 @@ private:
     QHash<QString, QString> _made;   // picture key -> id
     QHash<QString, QString> _failed; // picture key -> why
     qint64 _written = 0;
+    // Picture ids differ from one import to the next, and from the built-in ones: the app keeps
+    // pictures it has drawn by their path, and two vocabularies (or one imported again while the
+    // app runs) must never show each other's.
+    const QString _stamp = QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0');
 };
 
 bool writeJson(const QString &path, const QJsonObject &object, QString &error)
