@@ -77,7 +77,7 @@ void TestVocabularyBoards::theBoardsShowAndSpeakTheChosenVocabulary()
     h.advance(std::chrono::seconds(1));
     auto *symbols = qobject_cast<CategorySpecific *>(app.navigator().top());
     QVERIFY(symbols);
-    QTRY_VERIFY(symbols->findChild<QWidget *>(QStringLiteral("symbolCard2")) != nullptr);
+    QTRY_COMPARE(symbols->symbolCount(), 3);
     Harness::tap(child(symbols, QStringLiteral("symbolCard2")));
     h.speech.answerAll();
     // The tap takes whichever card is lit: one of the board's words, spoken.
