@@ -22,6 +22,8 @@ run=(
 build=(
   g++ cmake ninja-build make pkg-config
   qt6-base-dev qt6-declarative-dev qt6-speech-dev qt6-multimedia-dev qt6-svg-dev libspeechd-dev
+  # reading Open Board (.obz) archives for personal vocabularies; brings the run-time libzip4
+  libzip-dev
   # the Debian package (make deb): hardening flags, dpkg-shlibdeps, and CPack's look at each file
   dpkg-dev file
 )

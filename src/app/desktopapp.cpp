@@ -30,7 +30,8 @@ DesktopApp::DesktopApp(Console &console, DesktopServices &services)
     : _assets(QApplication::applicationDirPath()), _fonts(_assets, console),
       _speech(_clock, console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
       _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
-      _context{_clock, console, _assets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile},
+      _boardAssets(_assets, userplaces::vocabularies(), _setup, _preferences, console),
+      _context{_clock, console, _boardAssets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile},
       _root(_context)
 {
     _root.resize(1280, 800);

@@ -11,6 +11,7 @@
 #include "setup.h"
 #include "setupfile.h"
 #include "soundeffectoutput.h"
+#include "vocabularyassetbundle.h"
 
 namespace orvanel {
 
@@ -45,6 +46,8 @@ private:
     // Read once at start; a bad file gives console lines and the standard set-up.
     SetupFile _setupFile;
     Setup _setup;
+    // What the screens read: the caregiver's chosen vocabulary over the app's own bundle.
+    VocabularyAssetBundle _boardAssets;
     const AppContext _context;
     QuilletApp _root;
 };

@@ -4,6 +4,16 @@
 
 namespace orvanel {
 
+QString vocabularyFor(const Setup &setup, const QString &language)
+{
+    return language == QLatin1String("tamil") ? setup.tamilVocabulary : setup.englishVocabulary;
+}
+
+void chooseVocabulary(Setup &setup, const QString &language, const QString &name)
+{
+    (language == QLatin1String("tamil") ? setup.tamilVocabulary : setup.englishVocabulary) = name;
+}
+
 void applyStartValues(const Setup &setup, Preferences &preferences)
 {
     preferences.iconsPerPage = setup.iconsPerPage;

@@ -15,9 +15,16 @@ struct Setup
     AccessTiming timing;
     QString language = QStringLiteral("english"); // "english" or "tamil"
     int iconsPerPage = 4;                         // 4, 9 or 16
+    // The imported vocabulary the boards show for each language; empty: the built-in one.
+    QString englishVocabulary;
+    QString tamilVocabulary;
 
     bool operator==(const Setup &) const = default;
 };
+
+// The vocabulary chosen for a content language ("english" or "tamil"); empty: the built-in one.
+[[nodiscard]] QString vocabularyFor(const Setup &setup, const QString &language);
+void chooseVocabulary(Setup &setup, const QString &language, const QString &name);
 
 // Puts the start values into the run's preferences (language as its speech and catalogue pair).
 void applyStartValues(const Setup &setup, Preferences &preferences);

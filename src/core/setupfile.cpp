@@ -1,6 +1,7 @@
 #include "setupfile.h"
 
 #include "console.h"
+#include "vocabularyrecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,8 @@ const QString activateOn = QStringLiteral("switch/activate_on");
 const QString ignoreTime = QStringLiteral("switch/ignore_time");
 const QString language = QStringLiteral("start/language");
 const QString perPage = QStringLiteral("start/symbols_per_page");
+const QString englishVocabulary = QStringLiteral("vocabulary/english");
+const QString tamilVocabulary = QStringLiteral("vocabulary/tamil");
 } // namespace keys
 
 QString seconds(ms value, int decimals) { return QString::number(value.count() / 1000.0, 'f', decimals); }
@@ -161,8 +164,24 @@ Setup SetupFile::load() const
             complain(keys::perPage, text(keys::perPage), QStringLiteral("4, 9 or 16"), QString::number(setup.iconsPerPage));
     }
 
-    const QStringList known{keys::period,   keys::firstDelay, keys::stepScanning, keys::acceptance,
-                            keys::activateOn, keys::ignoreTime, keys::language,   keys::perPage};
+    // A vocabulary by name; "builtin" (or nothing) is the one that ships with the app.
+    const auto readVocabulary = [&](const QString &key, QString &field) {
+        if (!ini.contains(key))
+            return;
+        const QString v = text(key).trimmed();
+        if (v.compare(vocabulary::builtin, Qt::CaseInsensitive) == 0 || v.isEmpty())
+            field.clear();
+        else if (vocabulary::isValidName(v))
+            field = v;
+        else
+            complain(key, text(key), QStringLiteral("builtin or a vocabulary's name"), vocabulary::builtin);
+    };
+    readVocabulary(keys::englishVocabulary, setup.englishVocabulary);
+    readVocabulary(keys::tamilVocabulary, setup.tamilVocabulary);
+
+    const QStringList known{keys::period,     keys::firstDelay, keys::stepScanning, keys::acceptance,
+                            keys::activateOn, keys::ignoreTime, keys::language,     keys::perPage,
+                            keys::englishVocabulary, keys::tamilVocabulary};
     for (const QString &key : ini.allKeys()) {
         if (!known.contains(key))
             _console.writeLine(QStringLiteral("Set-up file: unknown key %1 = \"%2\" is ignored").arg(key, text(key).left(80)));
@@ -189,6 +208,12 @@ QString SetupFile::save(const Setup &setup) const
     out += "\n[start]\n";
     out += "language=" + setup.language.toUtf8() + "\n";
     out += "symbols_per_page=" + QByteArray::number(setup.iconsPerPage) + "\n";
+    const auto vocabularyName = [](const QString &name) {
+        return (name.isEmpty() ? vocabulary::builtin : name).toUtf8();
+    };
+    out += "\n[vocabulary]\n";
+    out += "english=" + vocabularyName(setup.englishVocabulary) + "\n";
+    out += "tamil=" + vocabularyName(setup.tamilVocabulary) + "\n";
 
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly))

@@ -157,6 +157,8 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     connect(_activateOn, &QComboBox::currentIndexChanged, this, &SetupWindow::_timingChanged);
     connect(_stepScanning, &QCheckBox::toggled, this, &SetupWindow::_timingChanged);
 
+    _englishVocabulary = current.englishVocabulary;
+    _tamilVocabulary = current.tamilVocabulary;
     setSetup(current);
 }
 
@@ -174,6 +176,8 @@ Setup SetupWindow::setup() const
     s.timing.ignoreAfterActivation = toMs(_ignore);
     s.language = _language->currentData().toString();
     s.iconsPerPage = _perPage->currentData().toInt();
+    s.englishVocabulary = _englishVocabulary;
+    s.tamilVocabulary = _tamilVocabulary;
     return s;
 }
 

@@ -44,6 +44,9 @@ private:
     void _showVerdict(int source, int verdict);
 
     const SetupFile &_file;
+    // The vocabulary chosen per language: not on this window's controls, kept as it was when saved.
+    QString _englishVocabulary;
+    QString _tamilVocabulary;
     QDoubleSpinBox *_period;
     QDoubleSpinBox *_firstDelay;
     QCheckBox *_stepScanning;

@@ -23,7 +23,8 @@ private slots:
 namespace {
 const QByteArray valid = "[scan]\nperiod=3.5\nfirst_position_delay=1.2\nstep_scanning=true\n"
                          "[switch]\nacceptance_time=0.3\nactivate_on=release\nignore_time=0.75\n"
-                         "[start]\nlanguage=tamil\nsymbols_per_page=9\n";
+                         "[start]\nlanguage=tamil\nsymbols_per_page=9\n"
+                         "[vocabulary]\nenglish=Home words\ntamil=builtin\n";
 }
 
 // File content (or a special case) -> the scan period and hold time read, how many console
@@ -57,6 +58,8 @@ void TestSetupFile::reading_data()
                                            << "press or release";
     QTest::newRow("step scanning: yes") << QByteArray("[scan]\nstep_scanning=yes\n") << 2000 << 0 << 1 << "true or false";
     QTest::newRow("language: french") << QByteArray("[start]\nlanguage=french\n") << 2000 << 0 << 1 << "english or tamil";
+    QTest::newRow("vocabulary: a path") << QByteArray("[vocabulary]\nenglish=../elsewhere\n") << 2000 << 0 << 1
+                                        << "builtin or a vocabulary's name";
     QTest::newRow("symbols per page: 5") << QByteArray("[start]\nsymbols_per_page=5\n") << 2000 << 0 << 1 << "4, 9 or 16";
     QTest::newRow("unknown keys, one line each") << QByteArray("[scan]\nperiod=4\nspeed=9\n[other]\nx=1\n") << 4000 << 0
                                                  << 2 << "unknown key other/x = \"1\"";
@@ -99,6 +102,8 @@ void TestSetupFile::reading()
         QCOMPARE(setup.timing.ignoreAfterActivation, 750ms);
         QCOMPARE(setup.language, QStringLiteral("tamil"));
         QCOMPARE(setup.iconsPerPage, 9);
+        QCOMPARE(setup.englishVocabulary, QStringLiteral("Home words"));
+        QVERIFY(setup.tamilVocabulary.isEmpty());
     } else if (lines > 0) {
         // A bad value takes its default, and nothing else changes.
         QCOMPARE(setup.language, QStringLiteral("english"));
@@ -123,6 +128,7 @@ void TestSetupFile::whatIsSavedReadsBackTheSame()
     setup.timing.stepScanning = true;
     setup.language = QStringLiteral("tamil");
     setup.iconsPerPage = 16;
+    setup.englishVocabulary = QStringLiteral("Sam school");
     QCOMPARE(file.save(setup), QString());
     QCOMPARE(file.load(), setup);
     QCOMPARE(file.save(Setup{}), QString());

@@ -11,4 +11,11 @@ QString setupFile()
            QStringLiteral("/orvanel/orvanel.ini");
 }
 
+// ${XDG_DATA_HOME:-$HOME/.local/share}/orvanel/vocabularies
+QString vocabularies()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/orvanel/vocabularies");
+}
+
 } // namespace orvanel::userplaces

@@ -8,6 +8,8 @@ namespace orvanel {
 namespace userplaces {
 // The caregiver's set-up file (INI).
 [[nodiscard]] QString setupFile();
+// The folder that holds the imported vocabularies, one folder each.
+[[nodiscard]] QString vocabularies();
 } // namespace userplaces
 
 } // namespace orvanel

@@ -13,4 +13,13 @@ QString setupFile()
     return QDir::cleanPath(base + QStringLiteral("/orvanel/orvanel.ini"));
 }
 
+// %LOCALAPPDATA%\orvanel\vocabularies: pictures are large and belong to this machine.
+QString vocabularies()
+{
+    QString base = qEnvironmentVariable("LOCALAPPDATA");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/AppData/Local");
+    return QDir::cleanPath(base + QStringLiteral("/orvanel/vocabularies"));
+}
+
 } // namespace orvanel::userplaces

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace orvanel {
+
+// Where an imported vocabulary came from, kept beside its catalogue: the about page credits it and
+// the set-up lists it.
+struct VocabularyRecord
+{
+    QString source;   // the imported file's name, without its folder
+    QDateTime imported;
+    QString language; // "english" or "tamil"
+    QString locale;   // the boards' own, as written
+    QString licence;
+    QString author;
+    int categories = 0;
+    int symbols = 0;
+
+    [[nodiscard]] QJsonObject toJson() const;
+    [[nodiscard]] static std::optional<VocabularyRecord> fromJson(const QByteArray &bytes);
+};
+
+namespace vocabulary {
+
+// The folder of a vocabulary inside the vocabularies' place: its catalogue, pictures and record.
+inline const QString catalogueFile = QStringLiteral("catalogue.json");
+inline const QString recordFile = QStringLiteral("vocabulary.json");
+inline const QString symbolsFolder = QStringLiteral("symbols");
+// The name meaning the catalogue that ships with the app.
+inline const QString builtin = QStringLiteral("builtin");
+
+// Whether `name` can name a vocabulary: one folder name that is the same on every system, and not
+// "builtin". Letters, digits, spaces, "-", "_" and "." (not first or last), at most 64 characters.
+[[nodiscard]] bool isValidName(const QString &name);
+// A valid name made from a file name ("My Boards (1).obz" -> "My Boards 1"); "vocabulary" if
+// nothing is left.
+[[nodiscard]] QString nameFromFile(const QString &fileName);
+
+} // namespace vocabulary
+} // namespace orvanel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "assetbundle.h"
+
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace orvanel {
+
+class Console;
+class FileAssetBundle;
+struct Preferences;
+struct Setup;
+
+// The boards' assets with the caregiver's vocabulary laid over the app's own: for a language that
+// has an imported vocabulary chosen, its catalogue and symbol pictures come from that
+// vocabulary's folder, read through a FileAssetBundle confined to that folder; everything else,
+// and everything when none is chosen, comes from the app's bundle unchanged. A chosen vocabulary
+// that is not there (removed, say) is one console line, and the built-in one is shown.
+class VocabularyAssetBundle final : public AssetBundle
+{
+public:
+    // Create it on the thread whose event loop gets the answers. The set-up and preferences are
+    // read at every request, so a choice made while the app runs applies to the next board.
+    VocabularyAssetBundle(AssetBundle &builtin, QString vocabularies, const Setup &setup, const Preferences &preferences,
+                          Console &console);
+    ~VocabularyAssetBundle() override;
+    VocabularyAssetBundle(const VocabularyAssetBundle &) = delete;
+    VocabularyAssetBundle &operator=(const VocabularyAssetBundle &) = delete;
+
+    void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) override;
+    [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override;
+    [[nodiscard]] std::optional<QString> resolve(const QString &path) const override;
+
+private:
+    struct Route
+    {
+        AssetBundle *bundle;
+        QString path;
+    };
+    [[nodiscard]] Route _route(const QString &path) const;
+    [[nodiscard]] AssetBundle *_vocabulary(const QString &language) const;
+
+    AssetBundle &_builtin;
+    QString _root;
+    const Setup &_setup;
+    const Preferences &_preferences;
+    Console &_console;
+    mutable std::map<QString, std::unique_ptr<FileAssetBundle>> _open; // by vocabulary name
+    mutable QSet<QString> _reported;
+};
+
+} // namespace orvanel

@@ -1,0 +1,84 @@
+#include "picturemaker.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScopeGuard>
+
+namespace orvanel {
+
+QImage PictureMaker::decode(const QByteArray &bytes, QString &why) const
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    // The limit is the reader's own (process-wide) one; an import is the only reader that runs
+    // while it is lowered.
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(_limits.decodeAllocationMiB);
+    const auto restore = qScopeGuard([previousLimit] { QImageReader::setAllocationLimit(previousLimit); });
+
+    if (reader.format().isEmpty()) {
+        why = QStringLiteral("in a format that cannot be read");
+        return {};
+    }
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && (claimed.width() > _limits.maxPictureSide || claimed.height() > _limits.maxPictureSide)) {
+        why = QStringLiteral("claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height());
+        return {};
+    }
+    const int side = _limits.pictureSide;
+    // Scalable formats (SVG) and decoders that can shrink while decoding (JPEG) are asked for the
+    // final size, so the full size is never held in memory.
+    if (claimed.isValid() && !claimed.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
+        (claimed.width() > side || claimed.height() > side || reader.format() == "svg"))
+        reader.setScaledSize(claimed.scaled(side, side, Qt::KeepAspectRatio));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        why = QStringLiteral("cannot be decoded (%1)").arg(reader.errorString());
+        return {};
+    }
+    if (image.width() > side || image.height() > side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+QImage PictureMaker::placeholder(const QString &label) const
+{
+    const int side = _limits.pictureSide;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int margin = side / 16;
+    const QRectF card(margin, margin, side - 2 * margin, side - 2 * margin);
+    painter.setPen(QPen(QColor(0x9e, 0x9e, 0x9e), side / 80.0));
+    painter.setBrush(QColor(0xfa, 0xfa, 0xfa));
+    painter.drawRoundedRect(card, side / 20.0, side / 20.0);
+
+    const QRect text = card.adjusted(margin, margin, -margin, -margin).toRect();
+    QFont font;
+    font.setBold(true);
+    // The largest size at which the label, wrapped at its spaces, fits the card.
+    int pixels = side / 4;
+    for (; pixels > 8; pixels -= 2) {
+        font.setPixelSize(pixels);
+        const QRect needed = QFontMetrics(font).boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap, label);
+        if (needed.width() <= text.width() && needed.height() <= text.height())
+            break;
+    }
+    font.setPixelSize(pixels);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, label);
+    painter.end();
+    // Grey only: a third of the bytes to compress and store, for what may be thousands of cards.
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace orvanel

@@ -1,0 +1,87 @@
+#include "vocabularystore.h"
+
+#include "folderswap.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace orvanel {
+
+namespace {
+const QString workPrefix = QStringLiteral(".import-");
+} // namespace
+
+bool VocabularyStore::contains(const QString &name) const
+{
+    return vocabulary::isValidName(name) && QFileInfo(folder(name)).isDir();
+}
+
+QList<VocabularyStore::Entry> VocabularyStore::list() const
+{
+    QList<Entry> out;
+    const QDir root(_root);
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (!vocabulary::isValidName(name))
+            continue;
+        Entry entry{name, std::nullopt, 0};
+        QFile record(folder(name) + u'/' + vocabulary::recordFile);
+        if (record.open(QIODevice::ReadOnly))
+            entry.record = VocabularyRecord::fromJson(record.read(64 * 1024));
+        QDirIterator files(folder(name), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            entry.bytes += files.nextFileInfo().size();
+        out.append(entry);
+    }
+    return out;
+}
+
+std::unique_ptr<QTemporaryDir> VocabularyStore::workFolder(QString &error) const
+{
+    if (!QDir().mkpath(_root)) {
+        error = QStringLiteral("the folder %1 cannot be made").arg(_root);
+        return nullptr;
+    }
+    auto work = std::make_unique<QTemporaryDir>(_root + u'/' + workPrefix + QStringLiteral("XXXXXX"));
+    if (!work->isValid()) {
+        error = QStringLiteral("no work folder can be made in %1 (%2)").arg(_root, work->errorString());
+        return nullptr;
+    }
+    return work;
+}
+
+bool VocabularyStore::install(QTemporaryDir &work, const QString &name, QString &error) const
+{
+    if (!vocabulary::isValidName(name)) {
+        error = QStringLiteral("\"%1\" cannot name a vocabulary").arg(name);
+        return false;
+    }
+    // The work folder then holds the old vocabulary, if any, and removes it with itself.
+    if (!swapFolderIntoPlace(work.path(), folder(name), error)) {
+        error = QStringLiteral("%1 cannot be put in place (%2)").arg(folder(name), error);
+        return false;
+    }
+    return true;
+}
+
+bool VocabularyStore::remove(const QString &name, QString &error) const
+{
+    if (!contains(name)) {
+        error = QStringLiteral("there is no vocabulary named \"%1\"").arg(name);
+        return false;
+    }
+    // Moved out of the list in one step first, so a removal that stops half-way leaves no
+    // half vocabulary behind under its name.
+    const auto work = workFolder(error);
+    if (!work)
+        return false;
+    const QString aside = work->path() + QStringLiteral("/removed");
+    if (!QDir().rename(folder(name), aside)) {
+        error = QStringLiteral("%1 cannot be removed").arg(folder(name));
+        return false;
+    }
+    return true; // the work folder takes it with it
+}
+
+} // namespace orvanel

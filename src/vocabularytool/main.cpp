@@ -1,0 +1,207 @@
+// orvanel-vocabulary: imports Open Board files as personal vocabularies, lists and removes them, and
+// chooses which one the boards show for each language (kept in the set-up file).
+
+#include "setup.h"
+#include "setupfile.h"
+#include "stderrconsole.h"
+#include "userplaces.h"
+#include "vocabularyimporter.h"
+#include "vocabularystore.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QtGlobal>
+
+#include <cstdio>
+
+using namespace orvanel;
+
+namespace {
+
+const char usage[] = "Usage:\n"
+                     "  orvanel-vocabulary import FILE [--name NAME] [--language english|tamil]\n"
+                     "  orvanel-vocabulary list\n"
+                     "  orvanel-vocabulary use NAME|builtin --language english|tamil\n"
+                     "  orvanel-vocabulary remove NAME\n";
+
+void out(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void err(const QString &text)
+{
+    const QByteArray bytes = QByteArray("orvanel-vocabulary: ") + text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+int usageError(const QString &why)
+{
+    err(why);
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+struct Arguments
+{
+    QStringList positional;
+    QString name;
+    QString language;
+    QString error;
+};
+
+Arguments parse(const QStringList &args)
+{
+    Arguments a;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        QString *option = arg == QLatin1String("--name") ? &a.name : arg == QLatin1String("--language") ? &a.language : nullptr;
+        if (option) {
+            if (i + 1 >= args.size()) {
+                a.error = QStringLiteral("%1 needs a value").arg(arg);
+                return a;
+            }
+            *option = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            a.error = QStringLiteral("unknown option %1").arg(arg);
+            return a;
+        } else {
+            a.positional.append(arg);
+        }
+    }
+    if (!a.language.isEmpty() && a.language != QLatin1String("english") && a.language != QLatin1String("tamil"))
+        a.error = QStringLiteral("--language must be english or tamil, not \"%1\"").arg(a.language);
+    return a;
+}
+
+QString size(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+int importFile(const VocabularyStore &store, const Arguments &a)
+{
+    if (a.positional.size() != 2)
+        return usageError(QStringLiteral("import takes one file"));
+    const ImportResult result = VocabularyImporter(store).import(a.positional.at(1), a.name, a.language);
+    if (!result.ok()) {
+        err(result.error);
+        if (result.report.boardsRead > 0 || !result.report.notes.isEmpty())
+            out(result.report.toText());
+        return 1;
+    }
+    out(QStringLiteral("Imported \"%1\" (%2) from %3").arg(result.name, result.record.language, result.record.source));
+    out(result.report.toText());
+    out(QStringLiteral("Show it with: orvanel-vocabulary use \"%1\" --language %2").arg(result.name, result.record.language));
+    return 0;
+}
+
+int list(const VocabularyStore &store, const Setup &setup)
+{
+    const auto entries = store.list();
+    out(QStringLiteral("builtin: the vocabulary that comes with Orvanel%1%2")
+            .arg(setup.englishVocabulary.isEmpty() ? QStringLiteral("; in use for English") : QString(),
+                 setup.tamilVocabulary.isEmpty() ? QStringLiteral("; in use for Tamil") : QString()));
+    for (const auto &e : entries) {
+        QString line = e.name + QStringLiteral(": ");
+        if (e.record)
+            line += QStringLiteral("%1, %2 categories, %3 symbols, %4, from %5 (%6)")
+                        .arg(e.record->language)
+                        .arg(e.record->categories)
+                        .arg(e.record->symbols)
+                        .arg(size(e.bytes), e.record->source, e.record->imported.toString(Qt::ISODate));
+        else
+            line += QStringLiteral("no record of where it came from, %1").arg(size(e.bytes));
+        if (setup.englishVocabulary == e.name)
+            line += QStringLiteral("; in use for English");
+        if (setup.tamilVocabulary == e.name)
+            line += QStringLiteral("; in use for Tamil");
+        out(line);
+    }
+    return 0;
+}
+
+int use(const VocabularyStore &store, const SetupFile &file, Setup setup, const Arguments &a)
+{
+    if (a.positional.size() != 2)
+        return usageError(QStringLiteral("use takes one name (or builtin)"));
+    if (a.language.isEmpty())
+        return usageError(QStringLiteral("use needs --language english or --language tamil"));
+    const QString &name = a.positional.at(1);
+    const bool builtin = name.compare(vocabulary::builtin, Qt::CaseInsensitive) == 0;
+    if (!builtin && !store.contains(name)) {
+        err(QStringLiteral("there is no vocabulary named \"%1\" (see: orvanel-vocabulary list)").arg(name));
+        return 1;
+    }
+    chooseVocabulary(setup, a.language, builtin ? QString() : name);
+    if (const QString error = file.save(setup); !error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("The boards show \"%1\" for %2 from the next start of Orvanel.")
+            .arg(builtin ? vocabulary::builtin : name, a.language));
+    return 0;
+}
+
+int remove(const VocabularyStore &store, const Setup &setup, const Arguments &a)
+{
+    if (a.positional.size() != 2)
+        return usageError(QStringLiteral("remove takes one name"));
+    const QString &name = a.positional.at(1);
+    // The person's boards must never go empty under them.
+    for (const QString &language : {QStringLiteral("english"), QStringLiteral("tamil")}) {
+        if (vocabularyFor(setup, language) == name) {
+            err(QStringLiteral("\"%1\" is in use for %2; choose another first (orvanel-vocabulary use builtin "
+                               "--language %2)")
+                    .arg(name, language));
+            return 1;
+        }
+    }
+    QString error;
+    if (!store.remove(name, error)) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("Removed \"%1\".").arg(name));
+    return 0;
+}
+
+} // namespace
+
+// Qt's own remarks (a script no installed font covers, an unset runtime folder) are not about
+// what was asked; only its critical messages reach the terminal.
+void qtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        err(message);
+}
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(qtMessages);
+    // Placeholder cards draw text, which needs a GUI application, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const Arguments a = parse(app.arguments().mid(1));
+    if (!a.error.isEmpty())
+        return usageError(a.error);
+    if (a.positional.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+
+    StderrConsole console;
+    const SetupFile file(userplaces::setupFile(), console);
+    const Setup setup = file.load();
+    const VocabularyStore store(userplaces::vocabularies());
+    const QString &command = a.positional.first();
+    if (command == QLatin1String("import"))
+        return importFile(store, a);
+    if (command == QLatin1String("list"))
+        return list(store, setup);
+    if (command == QLatin1String("use"))
+        return use(store, file, setup, a);
+    if (command == QLatin1String("remove"))
+        return remove(store, setup, a);
+    return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
+}
