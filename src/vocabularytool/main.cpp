@@ -5,9 +5,11 @@
 #include "setupfile.h"
 #include "stderrconsole.h"
 #include "userplaces.h"
+#include "vocabularyexporter.h"
 #include "vocabularyimporter.h"
 #include "vocabularystore.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QtGlobal>
@@ -22,7 +24,8 @@ const char usage[] = "Usage:\n"
                      "  orvanel-vocabulary import FILE [--name NAME] [--language english|tamil]\n"
                      "  orvanel-vocabulary list\n"
                      "  orvanel-vocabulary use NAME|builtin --language english|tamil\n"
-                     "  orvanel-vocabulary remove NAME\n";
+                     "  orvanel-vocabulary remove NAME\n"
+                     "  orvanel-vocabulary export [--language english|tamil] FILE.obz\n";
 
 void out(const QString &text)
 {
@@ -167,6 +170,31 @@ int remove(const VocabularyStore &store, const Setup &setup, const Arguments &a)
     return 0;
 }
 
+int exportFile(const VocabularyStore &store, const Setup &setup, const Arguments &a)
+{
+    if (a.positional.size() != 2)
+        return usageError(QStringLiteral("export takes one file"));
+    if (!a.name.isEmpty())
+        return usageError(QStringLiteral("export writes the vocabulary in use; choose it with: orvanel-vocabulary use"));
+    const QString language = a.language.isEmpty() ? QStringLiteral("english") : a.language;
+    const QString &file = a.positional.at(1);
+    // The app's bundle is beside this tool, as it is beside the app.
+    const ExportResult result =
+        VocabularyExporter(QCoreApplication::applicationDirPath(), store).write(vocabularyFor(setup, language), language, file);
+    if (!result.ok()) {
+        err(result.error);
+        return 1;
+    }
+    out(QStringLiteral("Exported \"%1\" (%2) to %3: %4 categories, %5 symbols, %6 pictures")
+            .arg(result.vocabulary, language, QFileInfo(file).fileName())
+            .arg(result.categories)
+            .arg(result.symbols)
+            .arg(result.pictures));
+    if (result.withoutPicture > 0)
+        out(QStringLiteral("%1 symbols have no picture in the vocabulary and were written without one").arg(result.withoutPicture));
+    return 0;
+}
+
 } // namespace
 
 // Qt's own remarks (a script no installed font covers, an unset runtime folder) are not about
@@ -203,5 +231,7 @@ int main(int argc, char *argv[])
         return use(store, file, setup, a);
     if (command == QLatin1String("remove"))
         return remove(store, setup, a);
+    if (command == QLatin1String("export"))
+        return exportFile(store, setup, a);
     return usageError(QStringLiteral("unknown command \"%1\"").arg(command));
 }
