@@ -6,6 +6,10 @@
 
 #include <QApplication>
 
+#ifdef ORVANEL_VOCABULARIES
+#include "storevocabularyservice.h"
+#endif
+
 namespace orvanel {
 
 namespace {
@@ -15,6 +19,15 @@ Setup startingSetup(const SetupFile &file, Preferences &preferences)
     Setup setup = file.load();
     applyStartValues(setup, preferences);
     return setup;
+}
+
+std::unique_ptr<VocabularyService> makeVocabularies()
+{
+#ifdef ORVANEL_VOCABULARIES
+    return std::make_unique<StoreVocabularyService>(userplaces::vocabularies(), QApplication::applicationDirPath());
+#else
+    return nullptr;
+#endif
 }
 } // namespace
 
@@ -31,7 +44,9 @@ DesktopApp::DesktopApp(Console &console, DesktopServices &services)
       _speech(_clock, console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
       _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
       _boardAssets(_assets, userplaces::vocabularies(), _setup, _preferences, console),
-      _context{_clock, console, _boardAssets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile},
+      _vocabularies(makeVocabularies()),
+      _context{_clock, console, _boardAssets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile,
+               _vocabularies.get()},
       _root(_context)
 {
     _root.resize(1280, 800);

@@ -12,6 +12,9 @@
 #include "setupfile.h"
 #include "soundeffectoutput.h"
 #include "vocabularyassetbundle.h"
+#include "vocabularyservice.h"
+
+#include <memory>
 
 namespace orvanel {
 
@@ -48,6 +51,8 @@ private:
     Setup _setup;
     // What the screens read: the caregiver's chosen vocabulary over the app's own bundle.
     VocabularyAssetBundle _boardAssets;
+    // The set-up window's Vocabulary part; none where the import is not built.
+    std::unique_ptr<VocabularyService> _vocabularies;
     const AppContext _context;
     QuilletApp _root;
 };

@@ -9,6 +9,7 @@ class Console;
 class SetupFile;
 class TextToSpeechFactory;
 class UrlOpener;
+class VocabularyService;
 struct Preferences;
 struct Setup;
 
@@ -27,6 +28,8 @@ struct AppContext
     Setup &setup;
     // Where the set-up is kept; none: the set-up window cannot be opened.
     const SetupFile *setupFile = nullptr;
+    // The caregiver's personal vocabularies; none: the set-up window has no Vocabulary part.
+    VocabularyService *vocabularies = nullptr;
 };
 
 } // namespace orvanel

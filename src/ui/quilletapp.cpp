@@ -67,7 +67,7 @@ SetupWindow *QuilletApp::openSetup()
     }
     _switches->reset();
     _navigator->pauseScanning();
-    auto *window = new SetupWindow(_app.setup, *_app.setupFile, _app.clock, this);
+    auto *window = new SetupWindow(_app.setup, *_app.setupFile, _app.clock, _app.vocabularies, this);
     window->setWindowFlag(Qt::Window, true);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);

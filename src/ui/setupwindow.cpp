@@ -3,6 +3,12 @@
 #include "setupfile.h"
 #include "switchfilter.h"
 #include "tryarea.h"
+#include "vocabularyservice.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QListWidget>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,8 +52,9 @@ void addRow(QFormLayout *form, const QString &label, QWidget *control)
 
 } // namespace
 
-SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, QWidget *parent)
-    : QDialog(parent), _file(file)
+SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, VocabularyService *vocabularies,
+                         QWidget *parent)
+    : QDialog(parent), _file(file), _vocabularies(vocabularies)
 {
     setObjectName(QStringLiteral("SetupWindow"));
     setWindowTitle(QStringLiteral("Set up Orvanel"));
@@ -105,6 +112,10 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
         _perPage->addItem(QString::number(n), n);
     addRow(startForm, QStringLiteral("Symbols &per page:"), _perPage);
     layout->addWidget(start);
+    _englishVocabulary = current.englishVocabulary;
+    _tamilVocabulary = current.tamilVocabulary;
+    if (_vocabularies)
+        layout->addWidget(_vocabularyPart());
 
     auto *tryBox = new QGroupBox(QStringLiteral("Try it"));
     auto *tryLayout = new QVBoxLayout(tryBox);
@@ -157,8 +168,6 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     connect(_activateOn, &QComboBox::currentIndexChanged, this, &SetupWindow::_timingChanged);
     connect(_stepScanning, &QCheckBox::toggled, this, &SetupWindow::_timingChanged);
 
-    _englishVocabulary = current.englishVocabulary;
-    _tamilVocabulary = current.tamilVocabulary;
     setSetup(current);
 }
 
@@ -176,8 +185,8 @@ Setup SetupWindow::setup() const
     s.timing.ignoreAfterActivation = toMs(_ignore);
     s.language = _language->currentData().toString();
     s.iconsPerPage = _perPage->currentData().toInt();
-    s.englishVocabulary = _englishVocabulary;
-    s.tamilVocabulary = _tamilVocabulary;
+    s.englishVocabulary = _useForEnglish ? _useForEnglish->currentData().toString() : _englishVocabulary;
+    s.tamilVocabulary = _useForTamil ? _useForTamil->currentData().toString() : _tamilVocabulary;
     return s;
 }
 
@@ -191,6 +200,7 @@ void SetupWindow::setSetup(const Setup &setup)
     _ignore->setValue(toSeconds(setup.timing.ignoreAfterActivation));
     _language->setCurrentIndex(qMax(0, _language->findData(setup.language)));
     _perPage->setCurrentIndex(qMax(0, _perPage->findData(setup.iconsPerPage)));
+    // "Standard settings" is about the switch and the start values: the person's own words stay.
     _timingChanged();
 }
 
@@ -203,8 +213,175 @@ void SetupWindow::save()
         _status->show();
         return;
     }
+    _englishVocabulary = s.englishVocabulary;
+    _tamilVocabulary = s.tamilVocabulary;
     emit saved(s);
     accept();
+}
+
+QWidget *SetupWindow::_vocabularyPart()
+{
+    auto *box = new QGroupBox(QStringLiteral("Vocabulary"));
+    auto *form = new QFormLayout(box);
+    _vocabularyList = new QListWidget;
+    _vocabularyList->setObjectName(QStringLiteral("vocabularies"));
+    _vocabularyList->setAccessibleDescription(
+        QStringLiteral("The built-in vocabulary and the ones imported from Open Board files, with their source and size"));
+    _vocabularyList->setMaximumHeight(fontMetrics().height() * 6);
+    addRow(form, QStringLiteral("&Vocabularies:"), _vocabularyList);
+    _useForEnglish = new QComboBox;
+    _useForEnglish->setObjectName(QStringLiteral("useForEnglish"));
+    addRow(form, QStringLiteral("Use for &English:"), _useForEnglish);
+    _useForTamil = new QComboBox;
+    _useForTamil->setObjectName(QStringLiteral("useForTamil"));
+    addRow(form, QStringLiteral("Use for &Tamil:"), _useForTamil);
+
+    auto *row = new QHBoxLayout;
+    const auto button = [&](const QString &text, const QString &name, const QString &accessible) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(name);
+        b->setAccessibleName(accessible);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    QPushButton *importButton = button(QStringLiteral("&Import…"), QStringLiteral("importVocabulary"),
+                                       QStringLiteral("Import a vocabulary from an Open Board file"));
+    _removeButton = button(QStringLiteral("&Remove"), QStringLiteral("removeVocabulary"),
+                           QStringLiteral("Remove the selected vocabulary"));
+    QPushButton *exportButton = button(QStringLiteral("E&xport…"), QStringLiteral("exportVocabulary"),
+                                       QStringLiteral("Export the selected vocabulary as an Open Board file"));
+    row->addStretch();
+    form->addRow(row);
+    _vocabularyReport = new QLabel;
+    _vocabularyReport->setObjectName(QStringLiteral("vocabularyReport"));
+    _vocabularyReport->setWordWrap(true);
+    _vocabularyReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    _vocabularyReport->setAccessibleName(QStringLiteral("Vocabulary report"));
+    _vocabularyReport->hide();
+    form->addRow(_vocabularyReport);
+
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Import a vocabulary"), {},
+                                                          QStringLiteral("Open Board files (*.obz *.obf *.zip);;All files (*)"));
+        if (!file.isEmpty())
+            importVocabulary(file);
+    });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export the vocabulary"),
+                                                    QStringLiteral("orvanel.obz"),
+                                                    QStringLiteral("Open Board files (*.obz)"));
+        if (file.isEmpty())
+            return;
+        if (!file.endsWith(QLatin1String(".obz"), Qt::CaseInsensitive))
+            file += QStringLiteral(".obz");
+        exportVocabulary(file);
+    });
+    connect(_removeButton, &QPushButton::clicked, this, &SetupWindow::_removeVocabulary);
+    connect(_vocabularyList, &QListWidget::currentRowChanged, this,
+            [this](int current) { _removeButton->setEnabled(current > 0); });
+    _refreshVocabularies();
+    return box;
+}
+
+// The list and both choices from the store, keeping what each choice shows where it still exists.
+void SetupWindow::_refreshVocabularies()
+{
+    const QString english = _useForEnglish->count() ? _useForEnglish->currentData().toString() : _englishVocabulary;
+    const QString tamil = _useForTamil->count() ? _useForTamil->currentData().toString() : _tamilVocabulary;
+    const QString selected = _vocabularyList->currentItem() ? _vocabularyList->currentItem()->data(Qt::UserRole).toString()
+                                                            : QString();
+    _vocabularyList->clear();
+    _useForEnglish->clear();
+    _useForTamil->clear();
+    auto *builtin = new QListWidgetItem(QStringLiteral("Built-in: the vocabulary that comes with Orvanel"));
+    builtin->setData(Qt::UserRole, QString());
+    _vocabularyList->addItem(builtin);
+    for (QComboBox *choice : {_useForEnglish, _useForTamil})
+        choice->addItem(QStringLiteral("Built-in"), QString());
+    for (const VocabularyService::Listing &l : _vocabularies->list()) {
+        auto *item = new QListWidgetItem(l.description);
+        item->setData(Qt::UserRole, l.name);
+        _vocabularyList->addItem(item);
+        for (QComboBox *choice : {_useForEnglish, _useForTamil})
+            choice->addItem(l.name, l.name);
+    }
+    // A saved choice whose folder has gone is shown as it is, so saving does not change it unseen.
+    for (auto [choice, name] : {std::pair{_useForEnglish, english}, std::pair{_useForTamil, tamil}}) {
+        if (!name.isEmpty() && choice->findData(name) < 0)
+            choice->addItem(QStringLiteral("%1 (missing)").arg(name), name);
+        choice->setCurrentIndex(qMax(0, choice->findData(name)));
+    }
+    int row = 0;
+    for (int i = 0; i < _vocabularyList->count(); ++i) {
+        if (_vocabularyList->item(i)->data(Qt::UserRole).toString() == selected)
+            row = i;
+    }
+    _vocabularyList->setCurrentRow(row);
+    _removeButton->setEnabled(row > 0);
+}
+
+void SetupWindow::_report(const QString &text, bool ok)
+{
+    _vocabularyReport->setText(text);
+    _vocabularyReport->setStyleSheet(ok ? QString() : QStringLiteral("color: #b71c1c;"));
+    _vocabularyReport->setAccessibleDescription(text);
+    _vocabularyReport->show();
+}
+
+void SetupWindow::importVocabulary(const QString &file)
+{
+    if (!_vocabularies)
+        return;
+    // A large board set takes a few seconds; the window is the caregiver's, not the person's.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const VocabularyService::Outcome outcome = _vocabularies->importFile(file, {});
+    QApplication::restoreOverrideCursor();
+    _refreshVocabularies();
+    if (outcome.ok) {
+        for (int i = 0; i < _vocabularyList->count(); ++i) {
+            if (_vocabularyList->item(i)->data(Qt::UserRole).toString() == outcome.name)
+                _vocabularyList->setCurrentRow(i);
+        }
+    }
+    _report(outcome.ok ? outcome.text + QStringLiteral("\nChoose it under Use for English or Use for Tamil, then Save.")
+                       : outcome.text,
+            outcome.ok);
+}
+
+void SetupWindow::exportVocabulary(const QString &file)
+{
+    if (!_vocabularies || !_vocabularyList->currentItem())
+        return;
+    const QString name = _vocabularyList->currentItem()->data(Qt::UserRole).toString();
+    // The built-in vocabulary is written in the language the boards start in.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const VocabularyService::Outcome outcome =
+        _vocabularies->exportFile(name, _language->currentData().toString(), file);
+    QApplication::restoreOverrideCursor();
+    _report(outcome.text, outcome.ok);
+}
+
+void SetupWindow::_removeVocabulary()
+{
+    if (!_vocabularyList->currentItem())
+        return;
+    const QString name = _vocabularyList->currentItem()->data(Qt::UserRole).toString();
+    if (name.isEmpty())
+        return;
+    // The person's boards must never go empty under them: what is chosen, or saved, stays.
+    for (const QString &used : {_useForEnglish->currentData().toString(), _useForTamil->currentData().toString(),
+                                _englishVocabulary, _tamilVocabulary}) {
+        if (used == name) {
+            _report(QStringLiteral("\"%1\" is in use; choose Built-in (or another) for its language and Save first.")
+                        .arg(name),
+                    false);
+            return;
+        }
+    }
+    const VocabularyService::Outcome outcome = _vocabularies->remove(name);
+    _refreshVocabularies();
+    _report(outcome.text, outcome.ok);
 }
 
 void SetupWindow::_timingChanged()

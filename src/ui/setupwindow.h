@@ -10,6 +10,8 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QListWidget;
+class QPushButton;
 
 namespace orvanel {
 
@@ -17,6 +19,7 @@ class Clock;
 class SetupFile;
 class SwitchFilter;
 class TryArea;
+class VocabularyService;
 
 // The caregiver's window: the person's switch timing and the values the app starts from, saved
 // to the set-up file. A normal dialog, worked with mouse and keyboard and never scanned. Its
@@ -26,7 +29,9 @@ class SetupWindow final : public QDialog
 {
     Q_OBJECT
 public:
-    SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, QWidget *parent = nullptr);
+    // `vocabularies` none: the window has no Vocabulary part.
+    SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, VocabularyService *vocabularies = nullptr,
+                QWidget *parent = nullptr);
     ~SetupWindow() override;
 
     // The set-up as the window's controls show it.
@@ -36,17 +41,32 @@ public:
     // Writes the file; on success tells `saved` and closes, else says why and stays open.
     void save();
 
+    // What Import… and Export… do once their file dialog has given a file; the result is shown in
+    // the window's vocabulary report.
+    void importVocabulary(const QString &file);
+    void exportVocabulary(const QString &file);
+
 signals:
     void saved(const orvanel::Setup &setup);
 
 private:
     void _timingChanged();
     void _showVerdict(int source, int verdict);
+    QWidget *_vocabularyPart();
+    void _refreshVocabularies();
+    void _removeVocabulary();
+    void _report(const QString &text, bool ok);
 
     const SetupFile &_file;
-    // The vocabulary chosen per language: not on this window's controls, kept as it was when saved.
+    VocabularyService *_vocabularies;
+    // The vocabulary chosen per language, as saved: kept when the window has no Vocabulary part.
     QString _englishVocabulary;
     QString _tamilVocabulary;
+    QListWidget *_vocabularyList = nullptr;
+    QComboBox *_useForEnglish = nullptr;
+    QComboBox *_useForTamil = nullptr;
+    QPushButton *_removeButton = nullptr;
+    QLabel *_vocabularyReport = nullptr;
     QDoubleSpinBox *_period;
     QDoubleSpinBox *_firstDelay;
     QCheckBox *_stepScanning;

@@ -3,6 +3,7 @@
 #include "setupfile.h"
 #include "setupwindow.h"
 #include "testmain.h"
+#include "vocabularyservice.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -11,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 using namespace orvanel;
@@ -25,15 +27,51 @@ private slots:
     void aFolderThatCannotBeWrittenIsSaidPlainly();
     void tryItTellsWhatAPressWouldDo();
     void everyControlIsNamed();
+    void theVocabularyPartImportsChoosesAndRemoves();
 };
 
 namespace {
 
+// Personal vocabularies held in memory: what the window asks for, and what it was told.
+class FakeVocabularies final : public VocabularyService
+{
+public:
+    QList<Listing> list() const override
+    {
+        QList<Listing> out;
+        for (const QString &n : names)
+            out.append({n, n + QStringLiteral(": english, 2 categories")});
+        return out;
+    }
+    Outcome importFile(const QString &file, const QString &) override
+    {
+        if (file.contains(QLatin1String("bad")))
+            return {false, {}, QStringLiteral("Nothing was imported: bad.obz is not a readable zip file.")};
+        const QString name = file.section(u'/', -1).section(u'.', 0, 0);
+        names.append(name);
+        return {true, name, QStringLiteral("Imported \"%1\".").arg(name)};
+    }
+    Outcome remove(const QString &name) override
+    {
+        names.removeAll(name);
+        return {true, name, QStringLiteral("Removed \"%1\".").arg(name)};
+    }
+    Outcome exportFile(const QString &name, const QString &language, const QString &file) override
+    {
+        exported.append(QStringLiteral("%1 %2 %3").arg(name.isEmpty() ? QStringLiteral("builtin") : name, language, file));
+        return {true, name, QStringLiteral("Exported.")};
+    }
+    QStringList names{QStringLiteral("school")};
+    QStringList exported;
+};
+
 struct SetupHarness
 {
-    SetupHarness() : file(dir.filePath(QStringLiteral("orvanel/orvanel.ini")), h.console)
+    explicit SetupHarness(VocabularyService *vocabularies = nullptr)
+        : file(dir.filePath(QStringLiteral("orvanel/orvanel.ini")), h.console)
     {
         h.context.setupFile = &file;
+        h.context.vocabularies = vocabularies;
         h.start();
         QApplication::setActiveWindow(h.app.get());
     }
@@ -178,5 +216,68 @@ void TestSetupWindow::everyControlIsNamed()
         QVERIFY2(!b->text().isEmpty() || !b->accessibleName().isEmpty(), qPrintable(b->objectName()));
 }
 
+// Import shows its report and lists the new vocabulary; the choice per language is saved with the
+// rest; a vocabulary in use cannot be removed; Export writes the selected one in the start language.
+void TestSetupWindow::theVocabularyPartImportsChoosesAndRemoves()
+{
+    FakeVocabularies vocabularies;
+    SetupHarness s(&vocabularies);
+    SetupWindow *window = s.open();
+    auto *list = control<QListWidget>(window, "vocabularies");
+    auto *english = control<QComboBox>(window, "useForEnglish");
+    auto *tamil = control<QComboBox>(window, "useForTamil");
+    auto *report = control<QLabel>(window, "vocabularyReport");
+    QCOMPARE(list->count(), 2); // built-in and "school"
+    QCOMPARE(english->currentText(), QStringLiteral("Built-in"));
+
+    window->importVocabulary(QStringLiteral("/somewhere/bad.obz"));
+    QVERIFY(report->isVisible());
+    QVERIFY(report->text().startsWith(QStringLiteral("Nothing was imported")));
+    QCOMPARE(list->count(), 2);
+    window->importVocabulary(QStringLiteral("/somewhere/home.obz"));
+    QVERIFY(report->text().contains(QStringLiteral("Imported \"home\"")));
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("home"));
+
+    english->setCurrentIndex(english->findData(QStringLiteral("home")));
+    tamil->setCurrentIndex(tamil->findData(QStringLiteral("school")));
+    // In use: Remove refuses, and the vocabulary stays.
+    control<QAbstractButton>(window, "removeVocabulary")->click();
+    QVERIFY(report->text().contains(QStringLiteral("is in use")));
+    QVERIFY(vocabularies.names.contains(QStringLiteral("home")));
+
+    window->exportVocabulary(QStringLiteral("/out/home.obz"));
+    QCOMPARE(vocabularies.exported, QStringList{QStringLiteral("home english /out/home.obz")});
+
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    const Setup kept = s.file.load();
+    QCOMPARE(kept.englishVocabulary, QStringLiteral("home"));
+    QCOMPARE(kept.tamilVocabulary, QStringLiteral("school"));
+    QCOMPARE(s.h.setup, kept);
+
+    // Opened again: the saved choices; once English goes back to built-in, "home" can go.
+    window = s.open();
+    english = control<QComboBox>(window, "useForEnglish");
+    list = control<QListWidget>(window, "vocabularies");
+    QCOMPARE(english->currentData().toString(), QStringLiteral("home"));
+    english->setCurrentIndex(0);
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    window = s.open();
+    list = control<QListWidget>(window, "vocabularies");
+    list->setCurrentRow(2);
+    control<QAbstractButton>(window, "removeVocabulary")->click();
+    QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")});
+    QCOMPARE(list->count(), 2);
+    // Every control of the part is named for a screen reader.
+    for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(control<QComboBox>(window, "useForEnglish")),
+                       static_cast<QWidget *>(control<QComboBox>(window, "useForTamil"))})
+        QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+    for (const char *name : {"importVocabulary", "removeVocabulary", "exportVocabulary"})
+        QVERIFY(!control<QAbstractButton>(window, name)->accessibleName().isEmpty());
+}
+
 ORVANEL_TEST_MAIN(TestSetupWindow)
 #include "tst_setupwindow.moc"
+
