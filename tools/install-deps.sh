@@ -76,7 +76,30 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The test group's one tool from npm: an Open Board reader that is not ours, pinned by the lock
+# file beside its test, installed once per lock file into the user's cache (outside the clone).
+install_obf_reader() {
+  local root lock hash dir
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  lock="$root/tests/obf/package-lock.json"
+  command -v node > /dev/null && command -v npm > /dev/null || return 0
+  hash="$(cat "$root/tests/obf/package.json" "$lock" | sha256sum | cut -c1-12)"
+  dir="${XDG_CACHE_HOME:-$HOME/.cache}/orvanel/obf-reader-$hash"
+  [ -d "$dir/node_modules" ] && return 0
+  echo "Installing the Open Board reader for the tests (npm, pinned)"
+  rm -rf "$dir.tmp"
+  mkdir -p "$dir.tmp"
+  cp "$root/tests/obf/package.json" "$lock" "$dir.tmp/"
+  # No install scripts: the reader's optional native parts (for other formats) are not needed.
+  (cd "$dir.tmp" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  rm -rf "$dir"
+  mv "$dir.tmp" "$dir"
+}
+wants_test=false
+for group in "${groups[@]}"; do [ "$group" = test ] && wants_test=true; done
+
 if [ ${#missing[@]} -eq 0 ]; then
+  if $wants_test; then install_obf_reader; fi
   exit 0
 fi
 
@@ -88,3 +111,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 apt=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
 "${apt[@]}" update -qq
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+if $wants_test; then install_obf_reader; fi
