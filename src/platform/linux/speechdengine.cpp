@@ -164,7 +164,10 @@ int SpeechdEngine::serviceVolume(double volume)
 void SpeechdEngine::_open()
 {
     _attempt.start();
-    SPDConnection *opened = spd_open("Orvanel", "main", nullptr, SPD_MODE_SINGLE);
+    // spd_open() drops the reason of a failed connection without freeing it; ask for it and free it.
+    char *reason = nullptr;
+    SPDConnection *opened = spd_open2("Orvanel", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &reason);
+    std::free(reason);
     if (!opened)
         return;
     _connection = std::make_unique<Connection>(opened);
