@@ -59,7 +59,6 @@ test-sanitized: deps
 	@cmake --build $(BUILD)-asan
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
 	  ctest --output-on-failure --no-tests=error -LE atspi
 
 # Each libFuzzer target for FUZZ_SECONDS, from the seed corpus; new inputs go to fuzz/out/.
