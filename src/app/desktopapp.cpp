@@ -40,7 +40,7 @@ void registerDesktopServices(Console &console, DesktopServices &services)
 }
 
 DesktopApp::DesktopApp(Console &console, DesktopServices &services)
-    : _assets(QApplication::applicationDirPath()), _fonts(_assets, console),
+    : _assets(QApplication::applicationDirPath()), _fonts(_assets, console, _assets.root()),
       _speech(_clock, console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
       _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
       _boardAssets(_assets, userplaces::vocabularies(), _setup, _preferences, console),
