@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian package as a user would, starts the installed app, and removes it again.
 # Usage: package.sh ORVANEL_DEB [OUT_DIR]
-#   - lintian (no errors), desktop-file-validate and appstreamcli validate on the package's files;
+#   - lintian (no errors, no warnings), desktop-file-validate and appstreamcli validate on the
+#     package's files;
 #   - apt-get install ./orvanel_….deb, so that apt resolves its dependencies;
 #   - no installed executable looks for libraries in the current folder (runpath.py);
 #   - /usr/bin/orvanel, started from an empty folder on a virtual display, draws the home menu and
-#     its scan moves (read from screenshots, kept in OUT_DIR);
+#     its scan moves (read from screenshots, kept in OUT_DIR), with its fonts loaded through the
+#     links to the distribution's font files;
 #   - apt-get purge orvanel leaves none of its files, and the packages the install added go too.
 # Needs root (or sudo). Refuses to run when orvanel is already installed, so that the machine is
 # left as it was found.
@@ -45,7 +47,7 @@ pkg="$work/$(basename "$deb")"
 dpkg-deb -x "$pkg" "$work/root"
 lintian --info --display-level ">=warning" "$pkg" > "$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
-if grep -q "^E: " "$work/lintian.txt"; then fail "lintian reports errors"; fi
+if grep -q "^[EW]: " "$work/lintian.txt"; then fail "lintian reports errors or warnings"; fi
 for desktop in "$work"/root/usr/share/applications/*.desktop; do
   desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
 done
@@ -106,6 +108,9 @@ ORVANEL_OUT="$out" ORVANEL_WORK="$work" HOME="$work/home" XDG_RUNTIME_DIR="$work
 for pidfile in "$work"/runtime/speech-dispatcher/pid/*.pid; do
   if [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null; then echo "stopped the app's speech-dispatcher"; fi
 done
+if grep -q "^Error loading font" "$work/app.log"; then
+  fail "the installed app could not load its fonts:"; grep "^Error loading font" "$work/app.log"
+fi
 if [ -n "$(ls -A "$work/cwd")" ]; then fail "the app wrote into the folder it was started from: $(ls -A "$work/cwd")"; fi
 
 step "apt-get purge orvanel"
