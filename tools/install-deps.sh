@@ -9,8 +9,8 @@
 set -euo pipefail
 
 run=(
-  # Qt's run-time pieces that no library link pulls in: the speech-dispatcher plugin, image formats
-  qt6-speech-speechd-plugin libqt6svg6 qt6-image-formats-plugins
+  # Qt's run-time pieces that no library link pulls in: image formats
+  libqt6svg6 qt6-image-formats-plugins
   # speech: the daemon and its voice
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   # sound: Qt Multimedia plays through GStreamer
@@ -21,7 +21,7 @@ run=(
 
 build=(
   g++ cmake ninja-build make pkg-config
-  qt6-base-dev qt6-declarative-dev qt6-speech-dev qt6-multimedia-dev qt6-svg-dev libspeechd-dev
+  qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-svg-dev libspeechd-dev
   # reading Open Board (.obz) archives for personal vocabularies; brings the run-time libzip4
   libzip-dev
   # the Debian package (make deb): hardening flags, dpkg-shlibdeps, and CPack's look at each file
