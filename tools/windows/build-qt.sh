@@ -10,9 +10,7 @@
 # Debian's own Qt of the same version (moc, rcc, uic, qsb) serves as the host Qt. Only what the app
 # ships and its Windows tests use is built: Core, Gui, Widgets, Network (Multimedia needs it), Test,
 # the windows, offscreen and minimal platforms, the native style, JPEG, and Multimedia with its
-# Media Foundation backend. No Qt tools are built for Windows. (The Direct2D platform goes through
-# direct2d1_1, which gates only it: Qt Gui builds its DirectWrite font engine only with direct2d,
-# and the windows platform needs that engine.)
+# Media Foundation backend. No Qt tools are built for Windows.
 # Compile jobs: ORVANEL_QT_JOBS (default 2). The machine's apt set-up is never changed: the source
 # packages are fetched with a private sources list derived from the machine's own.
 set -euo pipefail
@@ -117,7 +115,7 @@ mkdir -p "$work/build/qtbase"
   -nomake examples -nomake tests \
   -no-dbus -no-opengl -no-ssl -no-icu -no-pkg-config \
   -no-feature-sql -no-feature-xml -no-feature-printsupport -no-feature-tabletevent -no-feature-vulkan \
-  -no-feature-concurrent -no-feature-direct2d1_1 -no-feature-tuiotouch -no-feature-networklistmanager \
+  -no-feature-concurrent -no-feature-direct2d -no-feature-tuiotouch -no-feature-networklistmanager \
   -no-feature-gif -no-feature-textmarkdownreader -no-feature-textmarkdownwriter -no-feature-textodfwriter \
   -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
   -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir")
