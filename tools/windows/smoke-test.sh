@@ -24,6 +24,7 @@ wine_prefix "$work/wineprefix"
 drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/Orvanel"
 link="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvanel.lnk"
+setup_link="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvanel Set-up.lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvanel'
 
 passed=0 failed=0
@@ -52,6 +53,7 @@ snapshot > "$work/before-install.txt"
 check "installed into Program Files" test -f "$installed/orvanel.exe"
 check "asset bundle beside the exe" test -f "$installed/lib/assets/english_category.json"
 check "Start-menu shortcut" test -f "$link"
+check "Start-menu set-up shortcut" test -f "$setup_link"
 check "Apps & features entry" "$WINE" reg query "$uninstall_key" /v UninstallString
 
 # --- the app --------------------------------------------------------------------------------------------
@@ -174,6 +176,7 @@ app_pid=""
 snapshot > "$work/after-uninstall.txt"
 check "uninstall removed the folder" test ! -e "$installed"
 check "uninstall removed the shortcut" test ! -e "$link"
+check "uninstall removed the set-up shortcut" test ! -e "$setup_link"
 check "uninstall removed the Apps & features entry" bash -c "! '$WINE' reg query '$uninstall_key' > /dev/null 2>&1"
 check "uninstall left nothing behind" diff "$work/before-install.txt" "$work/after-uninstall.txt"
 
