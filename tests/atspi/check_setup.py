@@ -6,24 +6,7 @@ import sys
 
 import pyatspi
 
-from atspitree import poll, walk
-
-DEADLINE = 30.0
-
-
-def wait_for(what, probe, timeout=DEADLINE):
-    value = poll(probe, timeout, interval=0.1)
-    if not value:
-        print(f"FAIL: {what}")
-        sys.exit(1)
-    return value
-
-
-def find_app():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name in ("orvanel", "Orvanel"):
-            return app
-    return None
+from atspitree import find_app, wait_for, walk
 
 
 def dialog_of(app):
