@@ -1,5 +1,7 @@
 #include "platformfixtures.h"
 
+#include <windows.h>
+
 namespace orvanel::test {
 
 QString whyNoSymbolicLinks()
@@ -24,15 +26,12 @@ bool releaseFifoReaders(const QString &)
     return false;
 }
 
-// A Windows program cannot start a Unix sound server; the Windows test script starts one for Wine
-// and names it in PULSE_SERVER, which Wine passes on (it passes no QT_ variables, but this one).
-PrivateSoundSink::PrivateSoundSink(const QString &)
+void stopProcess(qint64 pid)
 {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        _whyNone = QStringLiteral("no private PulseAudio: PULSE_SERVER names none (under Wine the Windows "
-                                  "test script starts one)");
+    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        ::TerminateProcess(process, 1);
+        ::CloseHandle(process);
+    }
 }
-
-PrivateSoundSink::~PrivateSoundSink() = default;
 
 } // namespace orvanel::test
