@@ -7,10 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -121,7 +119,7 @@ private:
     [[nodiscard]] std::unique_ptr<Rig> rig() const { return std::make_unique<Rig>(_dir.filePath(QStringLiteral("bundle"))); }
 
     QTemporaryDir _dir;
-    qint64 _pulsePid = 0;
+    std::unique_ptr<PrivateSoundSink> _sink;
 };
 
 void TestSoundEffectOutput::initTestCase()
@@ -139,40 +137,13 @@ void TestSoundEffectOutput::initTestCase()
     QVERIFY(write(sounds + QStringLiteral("/long.wav"), wav(30000)));
     QVERIFY(write(_dir.filePath(QStringLiteral("bundle/outside.wav")), wav(200)));
 
-    // A private PulseAudio with a null sink, so that playback really runs and really ends.
-    // Without one QSoundEffect still loads and plays, but never reports an end.
-    const QString pulse = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (pulse.isEmpty())
-        return;
-    const QString runtime = _dir.filePath(QStringLiteral("pulse"));
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString socket = runtime + QStringLiteral("/native");
-    QProcess daemon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), runtime);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    daemon.setProcessEnvironment(env);
-    daemon.setStandardOutputFile(QProcess::nullDevice());
-    daemon.setStandardErrorFile(QProcess::nullDevice());
-    daemon.start(pulse, {QStringLiteral("--daemonize=yes"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=yes"),
-                         QStringLiteral("--exit-idle-time=20"), QStringLiteral("--log-level=error"),
-                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
-                         QStringLiteral("--load=module-null-sink sink_name=orvanel_test")});
-    if (!daemon.waitForFinished(30000) || daemon.exitCode() != 0 || !QFileInfo::exists(socket))
-        return;
-    QFile pid(runtime + QStringLiteral("/pulse/pid"));
-    if (pid.open(QIODevice::ReadOnly))
-        _pulsePid = pid.readAll().trimmed().toLongLong();
-    qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
-    qputenv("PULSE_COOKIE", (runtime + QStringLiteral("/cookie")).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    // Playback that really runs and really ends.
+    _sink = std::make_unique<PrivateSoundSink>(_dir.filePath(QStringLiteral("pulse")));
 }
 
 void TestSoundEffectOutput::cleanupTestCase()
 {
-    if (_pulsePid > 0)
-        test::stopProcess(_pulsePid);
+    _sink.reset();
 }
 
 void TestSoundEffectOutput::realNotesPlayOverlappingAndAreReleasedAfterTheirEnd()
@@ -193,8 +164,8 @@ void TestSoundEffectOutput::realNotesPlayOverlappingAndAreReleasedAfterTheirEnd(
     r->clock.advance(SoundEffectOutput::LoadingDeadline); // loaded: the loading deadline is off
     QCOMPARE(r->output.livePlayers(), 3);
     QVERIFY(r->console.lines.isEmpty());
-    if (_pulsePid <= 0)
-        QSKIP("no private PulseAudio: without an audio sink playback never reports its end");
+    if (const QString why = _sink->whyNone(); !why.isEmpty())
+        QSKIP(qPrintable(why + QStringLiteral("; without an audio sink playback never reports its end")));
     // the notes are 1 s long; the sink reports their end within a few seconds
     QTRY_COMPARE_WITH_TIMEOUT(r->output.livePlayers(), 0, 15000);
     QTRY_VERIFY(effects(r->output).isEmpty());

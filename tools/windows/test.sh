@@ -20,10 +20,10 @@ cmake --build "$build"
 wine_prefix "$build/wineprefix"
 # Each test finds the Qt and mingw DLLs through WINEPATH; Wine maps / to Z:, so the tests' Linux
 # paths (the source tree's data/) resolve as they are. A private PulseAudio lets the sound tests
-# really play.
+# really play, and its PULSE_SERVER tells them there is one: Wine's sound goes there.
 windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
 export WINEPATH="$(windows_path "$qt/bin");$(windows_path "$gcc_dir");$(windows_path /usr/x86_64-w64-mingw32/lib)"
-private_pulseaudio "$build/pulse" || echo "no private PulseAudio: sound tests run without one"
+private_pulseaudio "$build/pulse" || { echo "no private PulseAudio: sound tests run without one"; unset PULSE_SERVER; }
 trap '[ -n "${PULSE_PID:-}" ] && kill "$PULSE_PID" 2> /dev/null; "$WINESERVER" -k 2> /dev/null || true' EXIT
 status=0
 (cd "$build" && ctest --output-on-failure --no-tests=error --timeout 600) || status=1

@@ -87,8 +87,11 @@ void TestSapiSpeechEngine::everyCallAnswersWithTheMachinesSapi()
     qInfo() << "voices' languages:" << languages.languages.value_or(QStringList{"(none)"})
             << "voice:" << engine.voiceName().text;
 
-    // A language no voice speaks is left to the caller's check of the list.
-    QVERIFY(!engine.setLanguage("xx-XX").failed || !languages.failed);
+    // A language no voice speaks is left to the caller's check of the list: it fails only when
+    // the list itself does (no SAPI at all), and then with the same reason.
+    const SpeechAnswer unknown = engine.setLanguage("xx-XX");
+    QCOMPARE(unknown.failed, languages.failed);
+    QCOMPARE(unknown.error, languages.error);
     // Repeated, as the app does per request: each call answers for itself, none hangs or spins.
     for (int i = 0; i < 20; ++i) {
         for (const SpeechAnswer &answer :

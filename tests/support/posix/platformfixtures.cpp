@@ -1,6 +1,10 @@
 #include "platformfixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 
@@ -35,9 +39,43 @@ bool releaseFifoReaders(const QString &path)
     return true;
 }
 
-void stopProcess(qint64 pid)
+PrivateSoundSink::PrivateSoundSink(const QString &folder)
 {
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    const QString pulse = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (pulse.isEmpty()) {
+        _whyNone = QStringLiteral("no private PulseAudio: the pulseaudio program is not installed");
+        return;
+    }
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString socket = folder + QStringLiteral("/native");
+    QProcess daemon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), folder);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    daemon.setProcessEnvironment(env);
+    daemon.setStandardOutputFile(QProcess::nullDevice());
+    daemon.setStandardErrorFile(QProcess::nullDevice());
+    daemon.start(pulse, {QStringLiteral("--daemonize=yes"), QStringLiteral("-n"), QStringLiteral("--use-pid-file=yes"),
+                         QStringLiteral("--exit-idle-time=20"), QStringLiteral("--log-level=error"),
+                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+                         QStringLiteral("--load=module-null-sink sink_name=orvanel_test")});
+    if (!daemon.waitForFinished(30000) || daemon.exitCode() != 0 || !QFileInfo::exists(socket)) {
+        _whyNone = QStringLiteral("no private PulseAudio: it did not start");
+        return;
+    }
+    QFile pid(folder + QStringLiteral("/pulse/pid"));
+    if (pid.open(QIODevice::ReadOnly))
+        _pid = pid.readAll().trimmed().toLongLong();
+    qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
+    qputenv("PULSE_COOKIE", (folder + QStringLiteral("/cookie")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", folder.toLocal8Bit());
+}
+
+PrivateSoundSink::~PrivateSoundSink()
+{
+    if (_pid > 0)
+        ::kill(static_cast<pid_t>(_pid), SIGTERM);
 }
 
 } // namespace orvanel::test

@@ -1,7 +1,5 @@
 #include "platformfixtures.h"
 
-#include <windows.h>
-
 namespace orvanel::test {
 
 QString whyNoSymbolicLinks()
@@ -26,12 +24,15 @@ bool releaseFifoReaders(const QString &)
     return false;
 }
 
-void stopProcess(qint64 pid)
+// A Windows program cannot start a Unix sound server; the Windows test script starts one for Wine
+// and names it in PULSE_SERVER, which Wine passes on (it passes no QT_ variables, but this one).
+PrivateSoundSink::PrivateSoundSink(const QString &)
 {
-    if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
-        ::TerminateProcess(process, 1);
-        ::CloseHandle(process);
-    }
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        _whyNone = QStringLiteral("no private PulseAudio: PULSE_SERVER names none (under Wine the Windows "
+                                  "test script starts one)");
 }
+
+PrivateSoundSink::~PrivateSoundSink() = default;
 
 } // namespace orvanel::test
