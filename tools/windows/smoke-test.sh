@@ -68,6 +68,14 @@ box() {
 red_box() { box "$1" "$red"; }
 centre_of() { local w h x y; read -r w h x y <<< "$(box "$1" "${2:-$red}")"; echo "$((x + w / 2)) $((y + h / 2))"; }
 big_box() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; [ "${w:-0}" -gt 100 ] && [ "${h:-0}" -gt 30 ]; }
+# The "Language Not Supported" dialog dims the whole window, so the only pure white left is its box:
+# 560 pixels wide on this window, a few lines high, in the middle.
+dialog_shown() {
+  local w h x y
+  read -r w h x y <<< "$(box "$1" FFFFFF)"
+  [ "${w:-0}" -ge 520 ] && [ "${w:-0}" -le 600 ] && [ "${h:-0}" -ge 80 ] && [ "${h:-0}" -le 400 ] \
+    && [ $((x + w / 2)) -gt 540 ] && [ $((x + w / 2)) -lt 740 ]
+}
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 console_has() { grep -q -- "$1" "$work/console.txt"; }
 cpu_ticks() { # user + system ticks of every process of the installed app (app and helpers)
@@ -101,17 +109,31 @@ shot category-board
 check "click opened the category board" console_has "The width: "
 
 # A card of the board, then a symbol: speech under Wine has no voice for the language, so the
-# request ends cleanly with the "Language Not Supported" dialog (or one error line).
+# request must end cleanly: the "Language Not Supported" dialog on the screen after the voices'
+# languages on the console ("null" or "[...]"), or one "Error speaking: " line, within the 20 s
+# a request may take. The dialog closes itself after 5 s, so the screen is watched meanwhile.
 read -r x y <<< "$(centre_of category-board)"
 click "$x" "$y"
 sleep 3
 shot symbol-board
 read -r x y <<< "$(centre_of symbol-board)"
 click "$x" "$y"
-sleep 4
-shot speech
-check "speech failed cleanly (dialog or one error line)" \
-  bash -c "grep -q 'Error speaking: ' '$work/console.txt' || ! cmp -s '$work/shots/symbol-board.png' '$work/shots/speech.png'"
+speech_end="nothing" deadline=$((SECONDS + 25))
+while [ $SECONDS -lt $deadline ]; do
+  sleep 0.5
+  if console_has '^Error speaking: '; then speech_end="an error line"; break; fi
+  shot speech
+  if dialog_shown speech; then speech_end="the dialog"; break; fi
+done
+sleep 1
+errors=$(grep -c '^Error speaking: ' "$work/console.txt")
+echo "speech ended with ${speech_end}; console: $errors error line(s)"
+no_error_and_languages_line() { [ "$errors" -eq 0 ] && tr -d '\r' < "$work/console.txt" | grep -qE '^(null|\[.*\])$'; }
+case "$speech_end" in
+  "the dialog") check "speech failed cleanly (the dialog, after the languages line)" no_error_and_languages_line ;;
+  "an error line") check "speech failed cleanly (one error line)" [ "$errors" -eq 1 ] ;;
+  *) check "speech failed cleanly (no dialog and no error line within 25 s)" false ;;
+esac
 check "the app is still running after speech" kill -0 "$app_pid"
 xdotool key Escape; sleep 1; xdotool key Escape; sleep 1; xdotool key Escape; sleep 2
 
