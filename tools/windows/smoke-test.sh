@@ -2,7 +2,8 @@
 # The installed Windows app under Wine, on a virtual display: a silent install of the installer,
 # the real orvanel.exe from where it was installed (home menu drawn, the scan moving every 2 s, a
 # click opening the category board, a xylophone note heard on a private PulseAudio, speech failing
-# cleanly, idle CPU), then a silent uninstall that must leave nothing behind.
+# cleanly, idle CPU), the Start menu's set-up shortcut opening the set-up window, then a silent
+# uninstall that must leave nothing behind.
 #
 #   smoke-test.sh SETUP_EXE WORK_DIR
 # Screenshots and the app's console go to WORK_DIR. ORVANEL_SMOKE_IDLE_SECONDS (default 10) is how
@@ -76,6 +77,10 @@ dialog_shown() {
   [ "${w:-0}" -ge 520 ] && [ "${w:-0}" -le 600 ] && [ "${h:-0}" -ge 80 ] && [ "${h:-0}" -le 400 ] \
     && [ $((x + w / 2)) -gt 540 ] && [ $((x + w / 2)) -lt 740 ]
 }
+# A screenshot once the scan highlight is on a card, not on a button of the bottom row (a new
+# screen shows none for a moment), so that a click chooses the card.
+card_lit() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; [ "${w:-0}" -gt 100 ] && [ "${h:-0}" -gt 100 ]; }
+lit_shot() { for _ in $(seq 40); do shot "$1"; card_lit "$1" && return; sleep 0.25; done; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 console_has() { grep -q -- "$1" "$work/console.txt"; }
 cpu_ticks() { # user + system ticks of every process of the installed app (app and helpers)
@@ -105,7 +110,7 @@ cp "$work/shots/home-1.png" "$work/shots/home.png"
 read -r x y <<< "$(centre_of home-1 "$yellow")"
 click "$x" "$y"
 sleep 3
-shot category-board
+lit_shot category-board
 check "click opened the category board" console_has "The width: "
 
 # A card of the board, then a symbol: speech under Wine has no voice for the language, so the
@@ -115,7 +120,7 @@ check "click opened the category board" console_has "The width: "
 read -r x y <<< "$(centre_of category-board)"
 click "$x" "$y"
 sleep 3
-shot symbol-board
+lit_shot symbol-board
 read -r x y <<< "$(centre_of symbol-board)"
 click "$x" "$y"
 speech_end="nothing" deadline=$((SECONDS + 25))
@@ -189,6 +194,22 @@ check "the app closed when asked" bash -c "! kill -0 $app_pid 2> /dev/null"
 no_helper_left() { ! pgrep -f 'Program Files.Orvanel' > /dev/null; }
 for _ in $(seq 20); do no_helper_left && break; sleep 0.5; done
 check "no helper process left after the app" no_helper_left
+"$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
+"$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
+"$WINESERVER" -w
+app_pid=""
+
+# The Start menu's "Orvanel Set-up", opened as Explorer opens a shortcut: the app with the
+# caregiver's window on top of it.
+(cd "$work" && exec "$WINE" start /wait /unix "$setup_link" > "$work/console-setup.txt" 2>&1) &
+app_pid=$!
+setup_window_open() { xdotool search --onlyvisible --name '^Set up Orvanel$' > /dev/null 2>&1; }
+for _ in $(seq 60); do setup_window_open && break; sleep 1; done
+sleep 1
+shot setup-window
+check "the set-up shortcut opens the set-up window" setup_window_open
+"$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
+for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
 "$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
 "$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
 "$WINESERVER" -w
