@@ -50,6 +50,8 @@ windows=(
   # building Qt from Debian's source packages; the host Qt supplies moc, rcc, uic and qsb
   dpkg-dev xz-utils perl python3 cmake ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev qt6-shader-baker
+  # libzip for Windows, built from Debian's source package over the cross toolchain's zlib
+  libz-mingw-w64-dev
   # packaging: the installer, the zip, the icon
   nsis zip imagemagick
   # running it: Wine in a virtual display, sound on a private PulseAudio

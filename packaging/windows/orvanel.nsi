@@ -46,6 +46,23 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "MIT licence; bundled content under 
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+!define BOARD_PROGID "Orvanel.OpenBoard"
+!macro BoardExtension EXT
+    WriteRegStr HKLM "Software\Classes\${EXT}\OpenWithProgids" "${BOARD_PROGID}" ""
+    ReadRegStr $0 HKLM "Software\Classes\${EXT}" ""
+    StrCmp $0 "" 0 +2
+        WriteRegStr HKLM "Software\Classes\${EXT}" "" "${BOARD_PROGID}"
+!macroend
+; Takes back only what the installer added: another program's association stays.
+!macro un.BoardExtension EXT
+    DeleteRegValue HKLM "Software\Classes\${EXT}\OpenWithProgids" "${BOARD_PROGID}"
+    DeleteRegKey /ifempty HKLM "Software\Classes\${EXT}\OpenWithProgids"
+    ReadRegStr $0 HKLM "Software\Classes\${EXT}" ""
+    StrCmp $0 "${BOARD_PROGID}" 0 +2
+        DeleteRegValue HKLM "Software\Classes\${EXT}" ""
+    DeleteRegKey /ifempty HKLM "Software\Classes\${EXT}"
+!macroend
+
 Function .onInit
     SetRegView 64
     SetShellVarContext all
@@ -76,6 +93,16 @@ Section "Install"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ; In KB, for the size "Apps & features" shows.
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+
+    ; Open Board files (.obf boards, .obz board sets) open in Orvanel, which offers to import them
+    ; in its set-up window. Orvanel becomes the default only where no other program is; otherwise
+    ; it is one of the file's "Open with" programs.
+    WriteRegStr HKLM "Software\Classes\${BOARD_PROGID}" "" "Open Board file"
+    WriteRegStr HKLM "Software\Classes\${BOARD_PROGID}\DefaultIcon" "" "$INSTDIR\orvanel.exe,0"
+    WriteRegStr HKLM "Software\Classes\${BOARD_PROGID}\shell\open\command" "" '"$INSTDIR\orvanel.exe" "%1"'
+    !insertmacro BoardExtension ".obf"
+    !insertmacro BoardExtension ".obz"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
 Section "Uninstall"
@@ -85,4 +112,8 @@ Section "Uninstall"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    !insertmacro un.BoardExtension ".obf"
+    !insertmacro un.BoardExtension ".obz"
+    DeleteRegKey HKLM "Software\Classes\${BOARD_PROGID}"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

@@ -1,6 +1,8 @@
 // orvanel-vocabulary: imports Open Board files as personal vocabularies, lists and removes them, and
 // chooses which one the boards show for each language (kept in the set-up file).
 
+#include "bundledfonts.h"
+#include "fileassetbundle.h"
 #include "setup.h"
 #include "setupfile.h"
 #include "stderrconsole.h"
@@ -223,8 +225,13 @@ int main(int argc, char *argv[])
     const Setup setup = file.load();
     const VocabularyStore store(userplaces::vocabularies());
     const QString &command = a.positional.first();
-    if (command == QLatin1String("import"))
+    if (command == QLatin1String("import")) {
+        // Placeholder cards are drawn in the app's own fonts: a machine without fonts for the
+        // offscreen drawing (Windows) or without a Tamil one still gets readable labels.
+        const FileAssetBundle bundle(QCoreApplication::applicationDirPath());
+        const BundledFonts fonts(bundle, console, bundle.root());
         return importFile(store, a);
+    }
     if (command == QLatin1String("list"))
         return list(store, setup);
     if (command == QLatin1String("use"))

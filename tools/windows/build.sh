@@ -17,15 +17,17 @@ triple=x86_64-w64-mingw32
 
 bash "$root/tools/install-deps.sh" windows
 qt="$(bash "$here/build-qt.sh" | tail -n 1)"
+libzip="$(bash "$here/build-libzip.sh" | tail -n 1)"
 
 echo "Building Orvanel for Windows in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$qt" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$qt;$libzip" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DORVANEL_BUILD_TESTS="${ORVANEL_BUILD_TESTS:-OFF}" > "$build.configure.log" 2>&1 \
   || { tail -n 30 "$build.configure.log"; exit 1; }
-# Every executable the app ships: the app and the speech helper it starts from its own folder.
-apps=(orvanel orvanel-speech)
+# Every executable the app ships: the app, the speech helper it starts from its own folder, and the
+# command-line tool for personal vocabularies.
+apps=(orvanel orvanel-speech orvanel-vocabulary)
 cmake --build "$build" --target "${apps[@]}"
 
 version="$(sed -n 's/^project(Orvanel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
@@ -34,10 +36,12 @@ rm -rf "$app"
 mkdir -p "$app"
 for exe in "${apps[@]}"; do cp "$build/bin/$exe.exe" "$app/"; done
 
-# The plugins Qt loads at run time: the Windows platform, the native style, JPEG for the
-# background picture, and the Windows Media Foundation backend that plays the notes.
-for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll \
-              multimedia/windowsmediaplugin.dll; do
+# The plugins Qt loads at run time: the Windows platform, the native style, JPEG (the background
+# picture, imported pictures) and GIF (imported pictures), the Windows Media Foundation backend
+# that plays the notes, and the offscreen platform on which orvanel-vocabulary draws pictures
+# without a window.
+for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll \
+              imageformats/qjpeg.dll imageformats/qgif.dll multimedia/windowsmediaplugin.dll; do
   mkdir -p "$app/$(dirname "$plugin")"
   cp "$qt/plugins/$plugin" "$app/$plugin"
 done
@@ -73,7 +77,14 @@ replace these DLLs with your own build of Qt 6.4.
 libstdc++-6.dll and libgcc_s_seh-1.dll: GCC's runtime, GPL 3 with the GCC Runtime Library
 Exception (mingw-w64-gcc-runtime.txt). libwinpthread-1.dll: mingw-w64's winpthreads, MIT-style
 licence (mingw-w64-runtime.txt).
+
+libzip $(sed -n 's/^LIBZIP_VERSION=//p' "$here/build-libzip.sh") (linked into orvanel.exe and orvanel-vocabulary.exe), which reads Open Board
+(.obz) files: 3-clause BSD licence (libzip.txt). It was built from Debian's source package libzip
+by tools/windows/build-libzip.sh, over zlib (zlib licence, zlib.txt) from Debian's
+libz-mingw-w64-dev.
 EOF
+cp "$libzip/LICENSE-libzip.txt" "$app/licences/libzip.txt"
+cp "$libzip/LICENSE-zlib.txt" "$app/licences/zlib.txt"
 
 # The installer removes exactly what it installed: one line per file, then the folders, deepest
 # first.

@@ -11,6 +11,7 @@
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
 setup="$(realpath "$1")"
 work="$(realpath -m "$2")"
 
@@ -49,6 +50,10 @@ trap cleanup EXIT
 
 # --- install ----------------------------------------------------------------------------------------
 snapshot > "$work/before-install.txt"
+# Another program already owns .obf: the installer must leave it the default and only join its
+# "Open with" list; .obz is nobody's, so Orvanel becomes its default.
+reg_default() { "$WINE" reg query "$1" /ve 2> /dev/null | tr -d '\r' | awk '/REG_SZ/ { sub(/^.*REG_SZ[ \t]+/, ""); print }'; }
+"$WINE" reg add 'HKLM\Software\Classes\.obf' /ve /d Other.Board /f > /dev/null 2>&1
 "$WINE" "$setup" /S
 "$WINESERVER" -w
 check "installed into Program Files" test -f "$installed/orvanel.exe"
@@ -56,6 +61,14 @@ check "asset bundle beside the exe" test -f "$installed/lib/assets/english_categ
 check "Start-menu shortcut" test -f "$link"
 check "Start-menu set-up shortcut" test -f "$setup_link"
 check "Apps & features entry" "$WINE" reg query "$uninstall_key" /v UninstallString
+check ".obz files open in Orvanel" [ "$(reg_default 'HKLM\Software\Classes\.obz')" = Orvanel.OpenBoard ]
+check "open command of Open Board files" \
+  [ "$(reg_default 'HKLM\Software\Classes\Orvanel.OpenBoard\shell\open\command')" = '"C:\Program Files\Orvanel\orvanel.exe" "%1"' ]
+other_obf_kept_and_orvanel_offered() {
+  [ "$(reg_default 'HKLM\Software\Classes\.obf')" = Other.Board ] \
+    && "$WINE" reg query 'HKLM\Software\Classes\.obf\OpenWithProgids' /v Orvanel.OpenBoard > /dev/null 2>&1
+}
+check "another program's .obf default kept; Orvanel under Open with" other_obf_kept_and_orvanel_offered
 
 # --- the app --------------------------------------------------------------------------------------------
 shot() { import -window root "$work/shots/$1.png"; }
@@ -214,6 +227,42 @@ for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
 "$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
 "$WINESERVER" -w
 app_pid=""
+
+# A personal vocabulary: an Open Board set imported with the installed command-line tool, chosen
+# for English, and shown by the app. Its two categories fill only the top row of the board where
+# the built-in board fills two rows.
+tool='C:\Program Files\Orvanel\orvanel-vocabulary.exe'
+board="$root/tests/fixtures/boards/path_images.obz"
+"$WINE" "$tool" import "Z:${board//\//\\}" --name smoke 2>&1 | tr -d '\r' > "$work/import.txt"
+check "orvanel-vocabulary imports a board set (pictures read from the zip)" grep -q '^Pictures found: 1$' "$work/import.txt"
+"$WINE" "$tool" use smoke --language english 2>&1 | tr -d '\r' >> "$work/import.txt"
+(cd "$work" && exec "$WINE" 'C:\Program Files\Orvanel\orvanel.exe' > "$work/console-vocabulary.txt" 2>&1) &
+app_pid=$!
+for _ in $(seq 60); do sleep 1; shot probe; big_box probe && break; done
+read -r x y <<< "$(centre_of probe "$yellow")"
+click "$x" "$y"
+sleep 3
+lit_shot vocabulary-category-board
+cards_height() { local w h x y; read -r w h x y <<< "$(box "$1" FFFFFF)"; echo "${h:-0}"; }
+echo "white card area height: built-in board $(cards_height category-board) px, personal $(cards_height vocabulary-category-board) px"
+check "the app shows the personal vocabulary's category board" \
+  [ "$(cards_height vocabulary-category-board)" -lt 350 -a "$(cards_height category-board)" -gt 500 ]
+read -r x y <<< "$(centre_of vocabulary-category-board)"
+click "$x" "$y"
+sleep 3
+shot vocabulary-symbol-board
+"$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
+for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
+"$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
+"$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
+"$WINESERVER" -w
+app_pid=""
+"$WINE" "$tool" use builtin --language english 2>&1 | tr -d '\r' >> "$work/import.txt"
+"$WINE" "$tool" remove smoke 2>&1 | tr -d '\r' >> "$work/import.txt"
+check "orvanel-vocabulary removes it" bash -c "! ls '$drive_c'/users/*/AppData/Local/orvanel/vocabularies/smoke > /dev/null 2>&1"
+# The person's settings and vocabularies are theirs: the uninstaller keeps them, so the test
+# removes what it made itself before comparing.
+rm -rf "$drive_c"/users/*/AppData/Local/orvanel "$drive_c"/users/*/AppData/Roaming/orvanel
 "$WINE" 'C:\Program Files\Orvanel\uninstall.exe' /S
 "$WINESERVER" -w
 snapshot > "$work/after-uninstall.txt"
@@ -221,6 +270,13 @@ check "uninstall removed the folder" test ! -e "$installed"
 check "uninstall removed the shortcut" test ! -e "$link"
 check "uninstall removed the set-up shortcut" test ! -e "$setup_link"
 check "uninstall removed the Apps & features entry" bash -c "! '$WINE' reg query '$uninstall_key' > /dev/null 2>&1"
+board_type_gone() {
+  ! "$WINE" reg query 'HKLM\Software\Classes\Orvanel.OpenBoard' > /dev/null 2>&1 \
+    && ! "$WINE" reg query 'HKLM\Software\Classes\.obz' > /dev/null 2>&1 \
+    && ! "$WINE" reg query 'HKLM\Software\Classes\.obf\OpenWithProgids' > /dev/null 2>&1
+}
+check "uninstall removed the Open Board file type" board_type_gone
+check "uninstall kept another program's .obf default" [ "$(reg_default 'HKLM\Software\Classes\.obf')" = Other.Board ]
 check "uninstall left nothing behind" diff "$work/before-install.txt" "$work/after-uninstall.txt"
 
 echo "smoke test: console of the app in $work/console.txt, screenshots in $work/shots/"
