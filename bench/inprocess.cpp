@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "catalogue.h"
+#include "categoryselection.h"
 #include "categoryspecific.h"
 #include "fakeaudio.h"
 #include "fakespeech.h"
@@ -19,10 +20,16 @@
 #include "report.h"
 #include "scanbutton.h"
 #include "setup.h"
+#include "vocabularyassetbundle.h"
+#include "vocabularyexporter.h"
+#include "vocabularyimporter.h"
+#include "vocabularyrecord.h"
+#include "vocabularystore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +41,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -90,11 +98,12 @@ public:
     TextToSpeechFactory *target;
 };
 
-// The app's window on fakes, a manual clock and the real bundle (or one under `bundleRoot`).
+// The app's window on fakes, a manual clock and the real bundle (or one under `bundleRoot`), with
+// the personal vocabularies of `vocabularies` laid over it as the app lays them.
 struct Rig
 {
-    explicit Rig(const QString &bundleRoot = QApplication::applicationDirPath())
-        : files(bundleRoot), assets(files), speech(fakeSpeech)
+    explicit Rig(const QString &bundleRoot = QApplication::applicationDirPath(), const QString &vocabularies = {})
+        : files(bundleRoot), chosen(files, vocabularies, setup, preferences, console), assets(chosen), speech(fakeSpeech)
     {
         fakeSpeech.autoAnswer = true;
     }
@@ -124,10 +133,33 @@ struct Rig
         navigator().push(board);
         for (int i = 0; i < 100 && board->symbolCount() == 0; ++i)
             QCoreApplication::sendPostedEvents();
+        waitFor([board] { return board->symbolCount() > 0; });
         drawFrame();
         return board;
     }
-    void close(CategorySpecific *board) const
+    // A catalogue on disk is answered from the bundle's worker thread: this sleeps until the
+    // answer, or a minute if it never comes (the timer wakes it to look).
+    static void waitFor(const std::function<bool()> &done)
+    {
+        if (done())
+            return;
+        QTimer wake;
+        wake.start(100);
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // Opens the category board and draws it with its cards.
+    CategorySelection *openCategories() const
+    {
+        auto *board = new CategorySelection(context, navigator());
+        navigator().push(board);
+        waitFor([board] { return !board->categories().isEmpty(); });
+        drawFrame();
+        return board;
+    }
+    void close(Screen *board) const
     {
         navigator().pop(board);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -136,14 +168,15 @@ struct Rig
 
     test::ManualClock clock;
     test::RecordingConsole console;
+    Preferences preferences;
+    Setup setup;
     FileAssetBundle files;
+    VocabularyAssetBundle chosen;
     OverlayAssets assets;
     test::FakeSpeech fakeSpeech;
     SwitchableSpeech speech;
     test::FakeAudio audio;
     test::FakeUrlOpener urls;
-    Preferences preferences;
-    Setup setup;
     const AppContext context{clock, console, assets, speech, audio, urls, preferences, setup, nullptr};
     std::unique_ptr<QuilletApp> root;
 };
@@ -543,6 +576,120 @@ void measureBoardsAndSpeech(Report &report, int runs)
                       QStringLiteral("%1 widget paints per tick")
                           .arg(static_cast<double>(paints.count - before) / runs, 0, 'f', 1)));
     }
+}
+
+void measureVocabularyBoards(Report &report, int runs)
+{
+    // A personal vocabulary of 5,000 symbols made as a caregiver gets one: an Open Board set (written
+    // by the app's own exporter from a generated catalogue) imported into a store in a temporary
+    // folder, then chosen for English.
+    constexpr int categoryCount = 100;
+    constexpr int symbolsEach = 50;
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("source"));
+    QDir().mkpath(source + QStringLiteral("/lib/assets"));
+    QFile file(source + u'/' + englishPath);
+    const QByteArray text = generatedCatalogue(categoryCount, symbolsEach);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the generated catalogue");
+    file.close();
+    const VocabularyStore store(work.filePath(QStringLiteral("vocabularies")));
+    const QString set = work.filePath(QStringLiteral("personal.obz"));
+    const ExportResult exported = VocabularyExporter(source, store).write(vocabulary::builtin, QStringLiteral("english"), set);
+    if (!exported.ok())
+        throw std::runtime_error(exported.error.toStdString());
+    const QString name = QStringLiteral("Personal");
+    const qint64 importStart = monotonicNs();
+    const ImportResult imported = VocabularyImporter(store).import(set, name, QStringLiteral("english"));
+    const double importMs = msSince(importStart);
+    if (!imported.ok() || imported.record.symbols != categoryCount * symbolsEach)
+        throw std::runtime_error(("the generated set did not import whole: " + imported.error).toStdString());
+    report.add({QStringLiteral("vocabulary.import5000"), QStringLiteral("vocabulary"),
+                QStringLiteral("import a set of 5,000 symbols, in process"), QStringLiteral("ms"), {importMs},
+                std::nullopt,
+                QStringLiteral("%1 boards of %2 buttons without pictures: a card drawn for each; %3 MB set")
+                    .arg(categoryCount)
+                    .arg(symbolsEach)
+                    .arg(static_cast<double>(QFileInfo(set).size()) / 1e6, 0, 'f', 1)});
+
+    Rig rig(QApplication::applicationDirPath(), store.root());
+    chooseVocabulary(rig.setup, QStringLiteral("english"), name);
+    rig.preferences.iconsPerPage = 16;
+    rig.start();
+    PictureCache &pictures = rig.navigator().pictures();
+
+    QString first;
+    const auto openCategories = [&] {
+        CategorySelection *board = rig.openCategories();
+        if (board->categories().size() != categoryCount)
+            throw std::runtime_error(QStringLiteral("the category board shows %1 categories: %2")
+                                         .arg(board->categories().size())
+                                         .arg(rig.console.lines.join(u'/'))
+                                         .toStdString());
+        first = board->categories().first().name;
+        return board;
+    };
+    // Wall time of each opening, and the UI thread's own CPU time in it (the catalogue is decoded
+    // on the bundle's worker thread meanwhile).
+    struct Openings
+    {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        Screen *add(const std::function<Screen *()> &open)
+        {
+            const double cpuStart = uiThreadCpuMs();
+            const qint64 start = monotonicNs();
+            Screen *board = open();
+            wall.push_back(msSince(start));
+            cpu.push_back(uiThreadCpuMs() - cpuStart);
+            return board;
+        }
+        [[nodiscard]] QString cpuNote() const
+        {
+            return QStringLiteral("UI-thread CPU %1 ms (median)").arg(median(cpu), 0, 'f', 1);
+        }
+    };
+    Openings cold;
+    Openings warm;
+    for (int i = 0; i < 2 * runs; ++i) {
+        const bool empty = i < runs;
+        if (empty)
+            pictures.clear();
+        rig.close((empty ? cold : warm).add([&]() -> Screen * { return openCategories(); }));
+    }
+    const QString size = QStringLiteral("%1 MB catalogue")
+                             .arg(static_cast<double>(QFileInfo(store.folder(name) + u'/' + vocabulary::catalogueFile).size()) / 1e6,
+                                  0, 'f', 1);
+    report.add(ms(QStringLiteral("vocabulary.categories.cold"), QStringLiteral("vocabulary"),
+                  QStringLiteral("open category board, 5,000 symbols, cache empty"), cold.wall, std::nullopt,
+                  QStringLiteral("%1 categories, 16 cards a page; %2 read and decoded, first frame; %3")
+                      .arg(categoryCount)
+                      .arg(size, cold.cpuNote())));
+    report.add(ms(QStringLiteral("vocabulary.categories.warm"), QStringLiteral("vocabulary"),
+                  QStringLiteral("open category board, 5,000 symbols, cache warm"), warm.wall, std::nullopt,
+                  warm.cpuNote()));
+
+    // Its first symbol board, opened over it as a choice does.
+    CategorySelection *categories = openCategories();
+    Openings symbolsCold;
+    Openings symbolsWarm;
+    for (int i = 0; i < 2 * runs; ++i) {
+        const bool empty = i < runs;
+        if (empty)
+            pictures.clear();
+        auto *board = static_cast<CategorySpecific *>(
+            (empty ? symbolsCold : symbolsWarm).add([&]() -> Screen * { return rig.openBoard(first); }));
+        if (board->symbolCount() != symbolsEach)
+            throw std::runtime_error("the first symbol board did not load its symbols");
+        rig.close(board);
+    }
+    rig.close(categories);
+    report.add(ms(QStringLiteral("vocabulary.symbols.cold"), QStringLiteral("vocabulary"),
+                  QStringLiteral("open its first symbol board, cache empty"), symbolsCold.wall, std::nullopt,
+                  QStringLiteral("%1 symbols, 16 a page, over the category board; %2").arg(symbolsEach).arg(symbolsCold.cpuNote())));
+    report.add(ms(QStringLiteral("vocabulary.symbols.warm"), QStringLiteral("vocabulary"),
+                  QStringLiteral("open its first symbol board, cache warm"), symbolsWarm.wall, std::nullopt,
+                  symbolsWarm.cpuNote()));
 }
 
 } // namespace orvanel::bench

@@ -5,6 +5,7 @@
 #include "realapp.h"
 #include "report.h"
 #include "speechdaemon.h"
+#include "vocabularyimport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -259,6 +260,8 @@ int runInProcessChild(int argc, char **argv)
             measureCatalogue(report, runs);
         if (groups.contains(QLatin1String("boards")))
             measureBoardsAndSpeech(report, runs);
+        if (groups.contains(QLatin1String("vocabulary")))
+            measureVocabularyBoards(report, runs);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -318,7 +321,7 @@ int main(int argc, char *argv[])
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else {
             std::fprintf(stderr,
-                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,speech,memory,idle]\n"
+                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,vocabulary,speech,memory,idle]\n"
                          "environment: BENCH_RUNS (default 11), BENCH_MEMORY_RUNS (3), BENCH_IDLE_SECONDS (60),\n"
                          "BENCH_IDLE_WINDOWS (6), BENCH_LAUNCH_SECONDS (10)\n");
             return 2;
@@ -349,13 +352,17 @@ int main(int argc, char *argv[])
             measureStartup(report, runs);
         }
         QStringList inProcess;
-        for (const char *group : {"catalogue", "boards"}) {
+        for (const char *group : {"catalogue", "boards", "vocabulary"}) {
             if (wanted(group))
                 inProcess.append(QLatin1String(group));
         }
         if (!inProcess.isEmpty()) {
             status(qPrintable(inProcess.join(QStringLiteral(", ")) + QStringLiteral(" and speech")));
             measureInProcess(report, inProcess);
+        }
+        if (wanted("vocabulary")) {
+            status("vocabulary import");
+            measureImport(report, std::min(runs, 5));
         }
         if (wanted("speech")) {
             status("speech, tap to first audio");
