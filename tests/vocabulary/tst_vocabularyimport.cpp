@@ -189,9 +189,12 @@ void TestVocabularyImport::sampleBoards_data()
     QTest::addColumn<int>("placeholders");
     QTest::addColumn<QString>("note");
 
+    // SVG is read where Qt has an SVG reader (Linux); elsewhere (Windows) it is a placeholder card
+    // with a report line, never a failed import.
+    const bool svg = QImageReader::supportedImageFormats().contains("svg");
     QTest::newRow("simple.obf: a data: SVG, and a picture only on the web")
-        << "simple.obf" << QStringList{"Simple Images Board"} << QList<int>{2} << QStringList{"children", "feline"} << 1
-        << 1 << "";
+        << "simple.obf" << QStringList{"Simple Images Board"} << QList<int>{2} << QStringList{"children", "feline"}
+        << (svg ? 1 : 0) << (svg ? 1 : 2) << (svg ? "" : "a format that cannot be read");
     QTest::newRow("inline_images.obf: data: PNG and SVG")
         << "inline_images.obf" << QStringList{"Inline Images Board"} << QList<int>{2}
         << QStringList{"children", "feline"} << 2 << 0 << "";

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds Qt for 64-bit Windows (qtbase, qtshadertools, qtmultimedia) with Debian's mingw-w64, from
-# Debian's own source packages, once: the result is cached outside the source tree, keyed by the Qt
+# Builds Qt for 64-bit Windows (qtbase, qtmultimedia) with Debian's mingw-w64, from Debian's own
+# source packages, once: the result is cached outside the source tree, keyed by the Qt
 # version and the hash of this script, its patches and the toolchain file, so a changed recipe
 # builds again and an unchanged one is reused. An interrupted build goes on where it stopped.
 #
 #   build-qt.sh            builds what is missing, then prints the Qt prefix on its last line
 #   build-qt.sh --prefix   only prints where the prefix is (or would be)
 #
-# Debian's own Qt of the same version (moc, rcc, uic, qsb) serves as the host Qt.
+# Debian's own Qt of the same version (moc, rcc, uic, qsb) serves as the host Qt. Only what the app
+# ships and its Windows tests use is built: Core, Gui, Widgets, Network (Multimedia needs it), Test,
+# the windows, offscreen and minimal platforms, the native style, JPEG, and Multimedia with its
+# Media Foundation backend. No Qt tools are built for Windows. (The Direct2D platform goes through
+# direct2d1_1, which gates only it: Qt Gui builds its DirectWrite font engine only with direct2d,
+# and the windows platform needs that engine. Qt Concurrent stays too: the Media Foundation backend
+# includes its headers.)
 # Compile jobs: ORVANEL_QT_JOBS (default 2). The machine's apt set-up is never changed: the source
 # packages are fetched with a private sources list derived from the machine's own.
 set -euo pipefail
@@ -29,6 +35,7 @@ if [ "${1:-}" = "--prefix" ]; then
 fi
 
 if [ -f "$prefix/.complete" ]; then
+  touch "$prefix/.complete" # in use: kept by other recipes' clean-up
   echo "Qt $QT_VERSION for Windows: cached in $prefix"
   echo "$prefix"
   exit 0
@@ -83,11 +90,11 @@ apt_opts=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/s
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
 run apt-get "${apt_opts[@]}" update -qq
 # The tarballs stay in downloads/ between recipes: apt-get skips files it already has.
-(cd "$cache/downloads" && run apt-get "${apt_opts[@]}" source --download-only -qq qt6-base qt6-shadertools qt6-multimedia)
+(cd "$cache/downloads" && run apt-get "${apt_opts[@]}" source --download-only -qq qt6-base qt6-multimedia)
 
 rm -rf "$src"
 mkdir -p "$src"
-for pkg in qt6-base qt6-shadertools qt6-multimedia; do
+for pkg in qt6-base qt6-multimedia; do
   dsc="$(ls "$cache/downloads/${pkg}_${QT_VERSION}"*.dsc | sort -V | tail -n 1)"
   run dpkg-source --no-check -x "$dsc" "$src/$pkg"
 done
@@ -112,6 +119,8 @@ mkdir -p "$work/build/qtbase"
   -nomake examples -nomake tests \
   -no-dbus -no-opengl -no-ssl -no-icu -no-pkg-config \
   -no-feature-sql -no-feature-xml -no-feature-printsupport -no-feature-tabletevent -no-feature-vulkan \
+  -no-feature-direct2d1_1 -no-feature-tuiotouch -no-feature-networklistmanager \
+  -no-feature-textmarkdownreader -no-feature-textmarkdownwriter -no-feature-textodfwriter \
   -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
   -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir")
 mark qtbase-configured
@@ -139,9 +148,27 @@ module() {
   run cmake --install "$work/build/$name"
   mark "$name-installed"
 }
-module qt6-shadertools
-# No FFmpeg for Windows here: the Windows Media Foundation backend plays the sound effects.
-module qt6-multimedia -DQT_FEATURE_ffmpeg=OFF
+# Qt Multimedia compiles its video shaders with the host's qsb and links nothing of Qt Shader Tools,
+# so the host's shader macros stand in for a cross-built Qt Shader Tools (glslang, SPIRV-Cross).
+shim="$work/shadertools"
+mkdir -p "$shim"
+cat > "$shim/Qt6ShaderToolsConfig.cmake" <<EOF
+find_package(Qt6ShaderToolsTools $QT_VERSION EXACT CONFIG REQUIRED
+             PATHS "$host_cmake_dir" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+set(Qt6ShaderTools_FOUND TRUE)
+EOF
+cat > "$shim/Qt6ShaderToolsConfigVersion.cmake" <<EOF
+set(PACKAGE_VERSION $QT_VERSION)
+set(PACKAGE_VERSION_COMPATIBLE TRUE)
+if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)
+  set(PACKAGE_VERSION_EXACT TRUE)
+endif()
+EOF
+# No FFmpeg for Windows here: the Windows Media Foundation backend plays the sound effects. No
+# spatial audio (nor Resonance Audio under it), no Multimedia Widgets: the app uses neither.
+module qt6-multimedia -DQT_FEATURE_ffmpeg=OFF -DQT_FEATURE_spatialaudio=OFF \
+  -DQt6ShaderTools_DIR="$shim" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Widgets=ON \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
 
 if [ ! -f "$prefix/plugins/multimedia/windowsmediaplugin.dll" ]; then
   echo "Qt for Windows: the Windows multimedia backend was not built (see $log)" >&2
@@ -149,10 +176,15 @@ if [ ! -f "$prefix/plugins/multimedia/windowsmediaplugin.dll" ]; then
 fi
 
 touch "$prefix/.complete"
-# Build trees (~2 GB) and sources are no longer needed; neither are older recipes' results.
-rm -rf "$work/build" "$src" "$stages"
+# Build trees (~2 GB) and sources are no longer needed. Other recipes' results (and interrupted
+# builds) go once unused for 30 days: checkouts of different recipes may share this cache, and
+# each would otherwise delete the others' result at every build.
+rm -rf "$work/build" "$src" "$stages" "$shim"
 for old in "$cache"/qt-*-mingw64-*; do
-  [ "$old" = "$work" ] || rm -rf "$old"
+  [ "$old" = "$work" ] && continue
+  if [ -z "$(find "$old" -maxdepth 2 \( -name .complete -o -name build.log \) -mtime -30 -print -quit)" ]; then
+    rm -rf "$old"
+  fi
 done
 step "Qt $QT_VERSION for Windows ready"
 echo "$prefix"

@@ -20,6 +20,12 @@ qt="$(bash "$here/build-qt.sh" | tail -n 1)"
 libzip="$(bash "$here/build-libzip.sh" | tail -n 1)"
 
 echo "Building Orvanel for Windows in $build"
+# A build folder configured against another Qt (an older recipe) keeps that Qt's package paths in
+# its cache: it starts afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^Qt6_DIR:PATH=$qt/" "$build/CMakeCache.txt"; then
+  echo "$build was configured against another Qt for Windows: configuring it afresh"
+  rm -rf "$build"
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$qt;$libzip" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -68,9 +74,10 @@ LICENSES/.
 
 Qt $(basename "$(dirname "$qt")" | sed 's/^qt-\([0-9.]*\)-.*/\1/') (Qt6*.dll and the plugin folders) is used under the GNU LGPL version 3
 (Qt-LGPL-3.0.txt, which adds to Qt-GPL-3.0.txt). It was built unchanged from Debian's source
-packages qt6-base, qt6-shadertools and qt6-multimedia, with these fixes from Orvanel's own
-repository (tools/windows/qt-patches/): the Media Foundation library name (QTBUG-108383), lower-case
-Windows header names and library names for mingw-w64. Those sources, with the patches and the
+packages qt6-base and qt6-multimedia, with these fixes from Orvanel's own repository
+(tools/windows/qt-patches/): the Media Foundation library name (QTBUG-108383), lower-case Windows
+header names and library names for mingw-w64, and no Resonance Audio where spatial audio is not
+built. Those sources, with the patches and the
 script that builds them (tools/windows/build-qt.sh), are where Orvanel's source is; you may
 replace these DLLs with your own build of Qt 6.4.
 
