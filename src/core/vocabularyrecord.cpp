@@ -72,6 +72,11 @@ bool isValidName(const QString &name)
     return first != u'.' && first != u' ' && last != u'.' && last != u' ';
 }
 
+QString recordPath(const QString &language)
+{
+    return QStringLiteral("lib/assets/%1_vocabulary.json").arg(language);
+}
+
 std::optional<QString> unreadable(const QString &file)
 {
     if (!QFileInfo(file).isFile())

@@ -31,6 +31,9 @@ namespace vocabulary {
 inline const QString catalogueFile = QStringLiteral("catalogue.json");
 inline const QString recordFile = QStringLiteral("vocabulary.json");
 inline const QString symbolsFolder = QStringLiteral("symbols");
+// What the boards' assets serve as the record of the vocabulary in use for `language`
+// ("lib/assets/<language>_vocabulary.json"): nothing while the built-in one is in use.
+[[nodiscard]] QString recordPath(const QString &language);
 // The name meaning the catalogue that ships with the app.
 inline const QString builtin = QStringLiteral("builtin");
 
