@@ -53,7 +53,8 @@ QWidget *vocabularyLines(const VocabularyCredit &credit)
     for (const auto &[label, value] : {std::pair{QStringLiteral("From the file"), r.source},
                                        std::pair{QStringLiteral("Licence"), r.licence},
                                        std::pair{QStringLiteral("Author"), r.author}}) {
-        const QString text = value.simplified();
+        // From a board file of unknown origin: one line of sensible length.
+        const QString text = value.simplified().left(200);
         if (text.isEmpty())
             continue;
         said.append(QStringLiteral("%1: %2").arg(label, text));
