@@ -1,7 +1,10 @@
 #include "desktopapp.h"
 
+#include "console.h"
 #include "platformregistration.h"
 #include "processspeechhostlauncher.h"
+#include "setupwindow.h"
+#include "startarguments.h"
 #include "userplaces.h"
 
 #include <QApplication>
@@ -51,9 +54,19 @@ DesktopApp::DesktopApp(Console &console, DesktopServices &services)
 {
     _root.resize(1280, 800);
     _root.show();
-    // The desktop entry's "Set up Orvanel" and the Start menu's "Orvanel Set-up".
-    if (QCoreApplication::arguments().contains(QStringLiteral("--setup")))
-        _root.openSetup();
+    const StartArguments start = StartArguments::parse(QCoreApplication::arguments().mid(1));
+    if (!start.ignored.isEmpty())
+        console.writeLine(QStringLiteral("Ignored on the command line: %1 (Orvanel opens .obf and .obz board files)")
+                              .arg(start.ignored.join(QStringLiteral(", "))));
+    // The desktop entry's "Set up Orvanel" and the Start menu's "Orvanel Set-up"; a board file
+    // opened from the desktop is offered for import there, never imported unasked.
+    if (start.setup || !start.boardFile.isEmpty()) {
+        SetupWindow *setup = _root.openSetup();
+        if (setup && !start.boardFile.isEmpty()) {
+            if (const QString why = setup->offerImport(start.boardFile); !why.isEmpty())
+                console.writeLine(why);
+        }
+    }
 }
 
 } // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include "boundedjson.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace orvanel {
@@ -69,6 +70,26 @@ bool isValidName(const QString &name)
     // trailing dot or space.
     const QChar first = name.front(), last = name.back();
     return first != u'.' && first != u' ' && last != u'.' && last != u' ';
+}
+
+QString recordPath(const QString &language)
+{
+    return QStringLiteral("lib/assets/%1_vocabulary.json").arg(language);
+}
+
+std::optional<QString> unreadable(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("%1 is not a file").arg(file);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read (%2)").arg(file, in.errorString());
+    return std::nullopt;
+}
+
+QString notImported(const QString &why)
+{
+    return QStringLiteral("Nothing was imported: %1.").arg(why);
 }
 
 QString nameFromFile(const QString &fileName)

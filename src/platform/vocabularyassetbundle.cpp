@@ -50,6 +50,9 @@ VocabularyAssetBundle::Route VocabularyAssetBundle::_route(const QString &path) 
                 return {own, vocabulary::catalogueFile};
             return {&_builtin, path};
         }
+        // The built-in vocabulary has no record, whatever the bundle holds.
+        if (path == vocabulary::recordPath(language))
+            return {_vocabulary(language), vocabulary::recordFile};
     }
     // Pictures are named alike in every language: they come from the vocabulary of the language
     // the boards show, which only changes while no board is open.
@@ -63,19 +66,24 @@ VocabularyAssetBundle::Route VocabularyAssetBundle::_route(const QString &path) 
 void VocabularyAssetBundle::readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver)
 {
     const Route route = _route(path);
+    if (!route.bundle) {
+        // Read as a missing asset, so the answer comes the same way.
+        _builtin.readDecoded({}, context, std::move(decode), std::move(deliver));
+        return;
+    }
     route.bundle->readDecoded(route.path, context, std::move(decode), std::move(deliver));
 }
 
 std::optional<QByteArray> VocabularyAssetBundle::readBytes(const QString &path) const
 {
     const Route route = _route(path);
-    return route.bundle->readBytes(route.path);
+    return route.bundle ? route.bundle->readBytes(route.path) : std::nullopt;
 }
 
 std::optional<QString> VocabularyAssetBundle::resolve(const QString &path) const
 {
     const Route route = _route(path);
-    return route.bundle->resolve(route.path);
+    return route.bundle ? route.bundle->resolve(route.path) : std::nullopt;
 }
 
 } // namespace orvanel

@@ -17,7 +17,8 @@ struct Setup;
 
 // The boards' assets with the caregiver's vocabulary laid over the app's own: for a language that
 // has an imported vocabulary chosen, its catalogue and symbol pictures come from that
-// vocabulary's folder, read through a FileAssetBundle confined to that folder; everything else,
+// vocabulary's folder, read through a FileAssetBundle confined to that folder, and so is its
+// record (vocabulary::recordPath), which the built-in one lacks; everything else,
 // and everything when none is chosen, comes from the app's bundle unchanged. A chosen vocabulary
 // that is not there (removed, say) is one console line, and the built-in one is shown.
 class VocabularyAssetBundle final : public AssetBundle
@@ -38,7 +39,7 @@ public:
 private:
     struct Route
     {
-        AssetBundle *bundle;
+        AssetBundle *bundle; // none: nothing is served
         QString path;
     };
     [[nodiscard]] Route _route(const QString &path) const;

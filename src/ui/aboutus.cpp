@@ -1,9 +1,12 @@
 #include "aboutus.h"
 
 #include "argb.h"
+#include "assetbundle.h"
 #include "colors.h"
 #include "creditstab.h"
 #include "licensetab.h"
+#include "preferences.h"
+#include "setup.h"
 #include "titlebar.h"
 
 #include <QAbstractButton>
@@ -158,6 +161,23 @@ private:
     bool _pressed = false;
 };
 
+// The personal vocabulary the boards show in the current language, with the record of its import;
+// nothing for the built-in one, or when the record is missing or broken.
+std::optional<VocabularyCredit> vocabularyInUse(const AppContext &app)
+{
+    const QString language = app.preferences.contentLanguage;
+    const QString name = vocabularyFor(app.setup, language);
+    if (name.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = app.assets.readBytes(vocabulary::recordPath(language));
+    if (!bytes)
+        return std::nullopt;
+    std::optional<VocabularyRecord> record = VocabularyRecord::fromJson(*bytes);
+    if (!record)
+        return std::nullopt;
+    return VocabularyCredit{name, *record};
+}
+
 } // namespace
 
 AboutUs::AboutUs(const AppContext &app, Navigator &navigator) : Screen(app, navigator)
@@ -193,7 +213,7 @@ AboutUs::AboutUs(const AppContext &app, Navigator &navigator) : Screen(app, navi
     pal.setColor(QPalette::Window, Qt::white);
     _pages->setPalette(pal);
     _license = new LicenseTab(app.urlOpener);
-    _credits = new CreditsTab(pictures());
+    _credits = new CreditsTab(pictures(), vocabularyInUse(app));
     _pages->addWidget(_license);
     _pages->addWidget(_credits);
     layout->addWidget(_pages, 1);

@@ -38,9 +38,36 @@ QLabel *line(const QString &text, bool bold, int pointSize = 12)
     return label;
 }
 
+// Where the boards' own words and pictures come from: the file, and the licence and author its
+// boards carry. Fields the boards left empty are left out.
+QWidget *vocabularyLines(const VocabularyCredit &credit)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("vocabularyCredit"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(4);
+    QStringList said{QStringLiteral("Vocabulary \u201c%1\u201d \u2013 the words and pictures of the boards").arg(credit.name)};
+    column->addWidget(line(said.first(), false, 14));
+    const VocabularyRecord &r = credit.record;
+    for (const auto &[label, value] : {std::pair{QStringLiteral("From the file"), r.source},
+                                       std::pair{QStringLiteral("Licence"), r.licence},
+                                       std::pair{QStringLiteral("Author"), r.author}}) {
+        // From a board file of unknown origin: one line of sensible length.
+        const QString text = value.simplified().left(200);
+        if (text.isEmpty())
+            continue;
+        said.append(QStringLiteral("%1: %2").arg(label, text));
+        column->addWidget(line(said.last(), false));
+    }
+    box->setAccessibleName(said.join(QStringLiteral(". ")));
+    return box;
+}
+
 } // namespace
 
-CreditsTab::CreditsTab(PictureCache &pictures, QWidget *parent) : QScrollArea(parent), _pictures(pictures)
+CreditsTab::CreditsTab(PictureCache &pictures, const std::optional<VocabularyCredit> &vocabulary, QWidget *parent)
+    : QScrollArea(parent), _pictures(pictures)
 {
     setObjectName(QStringLiteral("creditsTab"));
     setWidgetResizable(true);
@@ -54,6 +81,8 @@ CreditsTab::CreditsTab(PictureCache &pictures, QWidget *parent) : QScrollArea(pa
     column->addWidget(line(QStringLiteral("Credits"), true, 20));
     for (const Credit &credit : credits)
         column->addWidget(buildPersonTile(QString::fromUtf8(credit.name), QString::fromUtf8(credit.photoFileName)));
+    if (vocabulary)
+        column->addWidget(vocabularyLines(*vocabulary));
 
     auto *guidance = new QWidget;
     auto *guidanceRow = new QHBoxLayout(guidance);

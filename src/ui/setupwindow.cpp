@@ -3,10 +3,12 @@
 #include "setupfile.h"
 #include "switchfilter.h"
 #include "tryarea.h"
+#include "vocabularyrecord.h"
 #include "vocabularyservice.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 
@@ -15,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -223,6 +226,31 @@ QWidget *SetupWindow::_vocabularyPart()
 {
     auto *box = new QGroupBox(QStringLiteral("Vocabulary"));
     auto *form = new QFormLayout(box);
+    // The offer of a board file the app was opened with, shown above the list when there is one.
+    auto *offer = new QFrame;
+    offer->setObjectName(QStringLiteral("importOffer"));
+    offer->setFrameShape(QFrame::StyledPanel);
+    _offer = offer;
+    auto *offerRow = new QHBoxLayout(offer);
+    _offerText = new QLabel;
+    _offerText->setObjectName(QStringLiteral("importOfferText"));
+    _offerText->setWordWrap(true);
+    _offerText->setTextFormat(Qt::PlainText);
+    offerRow->addWidget(_offerText, 1);
+    _offerButton = new QPushButton(QStringLiteral("Import"));
+    _offerButton->setObjectName(QStringLiteral("importOffered"));
+    _offerButton->setAutoDefault(false);
+    _offerText->setBuddy(_offerButton);
+    offerRow->addWidget(_offerButton);
+    _offer->hide();
+    form->addRow(_offer);
+    connect(_offerButton, &QPushButton::clicked, this, [this] {
+        const QString file = _offeredFile;
+        _offeredFile.clear();
+        _offer->hide();
+        importVocabulary(file);
+    });
+
     _vocabularyList = new QListWidget;
     _vocabularyList->setObjectName(QStringLiteral("vocabularies"));
     _vocabularyList->setAccessibleDescription(
@@ -347,6 +375,32 @@ void SetupWindow::importVocabulary(const QString &file)
     _report(outcome.ok ? outcome.text + QStringLiteral("\nChoose it under Use for English or Use for Tamil, then Save.")
                        : outcome.text,
             outcome.ok);
+}
+
+QString SetupWindow::offerImport(const QString &file)
+{
+    if (!_vocabularies) {
+        const QString line = vocabulary::notImported(QStringLiteral("this Orvanel cannot import board files"));
+        _status->setText(line);
+        _status->show();
+        return line;
+    }
+    if (const auto why = vocabulary::unreadable(file)) {
+        const QString line = vocabulary::notImported(*why);
+        _report(line, false);
+        return line;
+    }
+    _offeredFile = file;
+    const QString name = QFileInfo(file).fileName();
+    _offerText->setText(QStringLiteral("Orvanel was opened with the board file \u201c%1\u201d. "
+                                       "Import it as a vocabulary?")
+                            .arg(name));
+    _offerButton->setAccessibleName(QStringLiteral("Import the vocabulary in %1").arg(name));
+    _offerButton->setAccessibleDescription(
+        QStringLiteral("Nothing is imported until this is pressed; then choose it under Use for English or Use for Tamil"));
+    _offer->show();
+    _offerButton->setFocus();
+    return {};
 }
 
 void SetupWindow::exportVocabulary(const QString &file)

@@ -46,6 +46,12 @@ public:
     void importVocabulary(const QString &file);
     void exportVocabulary(const QString &file);
 
+    // Offers, in the Vocabulary part, the import of a board file the app was opened with: its
+    // name and an Import button. Nothing is imported until the caregiver presses it. When the file
+    // cannot be read, or the window has no Vocabulary part, it returns the line saying so (shown
+    // in the window as Import… would show it) and offers nothing.
+    [[nodiscard]] QString offerImport(const QString &file);
+
 signals:
     void saved(const orvanel::Setup &setup);
 
@@ -67,6 +73,10 @@ private:
     QComboBox *_useForTamil = nullptr;
     QPushButton *_removeButton = nullptr;
     QLabel *_vocabularyReport = nullptr;
+    QWidget *_offer = nullptr;
+    QLabel *_offerText = nullptr;
+    QPushButton *_offerButton = nullptr;
+    QString _offeredFile;
     QDoubleSpinBox *_period;
     QDoubleSpinBox *_firstDelay;
     QCheckBox *_stepScanning;

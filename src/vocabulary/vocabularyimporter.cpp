@@ -167,7 +167,7 @@ ImportResult VocabularyImporter::import(const QString &file, const QString &name
     ImportResult result;
     result.name = name.isEmpty() ? vocabulary::nameFromFile(file) : name;
     const auto fail = [&result](const QString &why) {
-        result.error = QStringLiteral("Nothing was imported: %1.").arg(why);
+        result.error = vocabulary::notImported(why);
         return result;
     };
     if (!vocabulary::isValidName(result.name))
@@ -177,8 +177,8 @@ ImportResult VocabularyImporter::import(const QString &file, const QString &name
     if (!language.isEmpty() && language != QLatin1String("english") && language != QLatin1String("tamil"))
         return fail(QStringLiteral("the language must be english or tamil, not \"%1\"").arg(language.left(40)));
     const QFileInfo info(file);
-    if (!info.isFile())
-        return fail(QStringLiteral("%1 is not a file").arg(file));
+    if (const auto why = vocabulary::unreadable(file))
+        return fail(*why);
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("%1 cannot be read (%2)").arg(file, in.errorString()));

@@ -11,6 +11,8 @@ namespace orvanel {
 
 namespace {
 const QString workPrefix = QStringLiteral(".import-");
+// An import takes seconds to minutes; one in another process keeps its folder this long.
+constexpr qint64 staleAfterSeconds = 24 * 60 * 60;
 } // namespace
 
 bool VocabularyStore::contains(const QString &name) const
@@ -43,12 +45,26 @@ std::unique_ptr<QTemporaryDir> VocabularyStore::workFolder(QString &error) const
         error = QStringLiteral("the folder %1 cannot be made").arg(_root);
         return nullptr;
     }
+    _removeStaleWork();
     auto work = std::make_unique<QTemporaryDir>(_root + u'/' + workPrefix + QStringLiteral("XXXXXX"));
     if (!work->isValid()) {
         error = QStringLiteral("no work folder can be made in %1 (%2)").arg(_root, work->errorString());
         return nullptr;
     }
     return work;
+}
+
+void VocabularyStore::_removeStaleWork() const
+{
+    const QDateTime now = _now();
+    // Links are never followed: removeRecursively() deletes a link inside a folder, not what it
+    // points at, and a link named like a work folder is left alone.
+    const QFileInfoList found = QDir(_root).entryInfoList({workPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks |
+                                                                                 QDir::NoDotAndDotDot);
+    for (const QFileInfo &work : found) {
+        if (!work.isSymLink() && work.lastModified().secsTo(now) > staleAfterSeconds)
+            QDir(work.filePath()).removeRecursively();
+    }
 }
 
 bool VocabularyStore::install(QTemporaryDir &work, const QString &name, QString &error) const

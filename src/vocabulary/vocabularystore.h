@@ -2,9 +2,11 @@
 
 #include "vocabularyrecord.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,7 +19,13 @@ namespace orvanel {
 class VocabularyStore
 {
 public:
-    explicit VocabularyStore(QString root) : _root(std::move(root)) {}
+    using Now = std::function<QDateTime()>;
+
+    // `now` tells the age of work folders left by imports that never finished.
+    explicit VocabularyStore(QString root, Now now = &QDateTime::currentDateTimeUtc)
+        : _root(std::move(root)), _now(std::move(now))
+    {
+    }
 
     struct Entry
     {
@@ -33,14 +41,18 @@ public:
     [[nodiscard]] QList<Entry> list() const;
 
     // A new hidden work folder that removes itself unless installed; nothing, with `error`, when
-    // the root cannot be made.
+    // the root cannot be made. Work folders over a day old, left by imports that were killed, are
+    // removed first.
     [[nodiscard]] std::unique_ptr<QTemporaryDir> workFolder(QString &error) const;
     // Puts a finished work folder in the place of `name`; the one it replaces is removed.
     [[nodiscard]] bool install(QTemporaryDir &work, const QString &name, QString &error) const;
     [[nodiscard]] bool remove(const QString &name, QString &error) const;
 
 private:
+    void _removeStaleWork() const;
+
     QString _root;
+    Now _now;
 };
 
 } // namespace orvanel

@@ -2,8 +2,9 @@
 # Installs the Debian package as a user would, starts the installed app, and removes it again.
 # Usage: package.sh ORVANEL_DEB [OUT_DIR]
 #   - lintian (no errors, no warnings), desktop-file-validate and appstreamcli validate on the
-#     package's files;
-#   - apt-get install ./orvanel_….deb, so that apt resolves its dependencies;
+#     package's files; the Open Board media types and the desktop entry that takes them;
+#   - apt-get install ./orvanel_….deb, so that apt resolves its dependencies, and the system's
+#     media types then know Open Board files;
 #   - no installed executable looks for libraries in the current folder (runpath.py);
 #   - /usr/bin/orvanel, started from an empty folder on a virtual display, draws the home menu and
 #     its scan moves (read from screenshots, kept in OUT_DIR), with its fonts loaded through the
@@ -51,6 +52,19 @@ if grep -q "^[EW]: " "$work/lintian.txt"; then fail "lintian reports errors or w
 for desktop in "$work"/root/usr/share/applications/*.desktop; do
   desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
 done
+# Opening an Open Board file from the desktop: its media types, and the entry that takes them.
+board_types=(application/x-obf application/x-obz)
+mapfile -t mime_files < <(ls "$work"/root/usr/share/mime/packages/*.xml 2>/dev/null)
+if [ ${#mime_files[@]} -ne 1 ]; then fail "one media type file in /usr/share/mime/packages, found ${#mime_files[@]}"; fi
+for type in "${board_types[@]}"; do
+  glob="*.${type#application/x-}"
+  for f in "${mime_files[@]}"; do
+    grep -q "<mime-type type=\"$type\">" "$f" && grep -qF "<glob pattern=\"$glob\"/>" "$f" \
+      || fail "$(basename "$f") does not define $type for $glob"
+  done
+  grep -q "^MimeType=.*$type;" "$work"/root/usr/share/applications/*.desktop || fail "the desktop entry does not take $type"
+done
+grep -q "^Exec=orvanel %f$" "$work"/root/usr/share/applications/*.desktop || fail "the desktop entry is not given the file"
 for meta in "$work"/root/usr/share/metainfo/*.xml; do
   appstreamcli validate --no-net "$meta" || fail "appstreamcli validate $(basename "$meta")"
 done
@@ -65,6 +79,14 @@ after=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 ~ /^ii/ {p
 mapfile -t added < <(comm -13 <(echo "$before") <(echo "$after") | grep -vx orvanel | comm -12 - <(echo "$will"))
 dpkg -L orvanel | grep -vx "/." > "$out/files.txt"
 echo "installed $(grep -c . "$out/files.txt") paths; extra packages: ${added[*]:-none}"
+
+# shared-mime-info's trigger has put the types into the system's database.
+if [ -f /usr/share/mime/globs2 ]; then
+  for type in "${board_types[@]}"; do
+    grep -qF ":$type:*.${type#application/x-}" /usr/share/mime/globs2 || fail "$type is not in the system's media types after the install"
+  done
+  echo "the system's media types know ${board_types[*]}"
+fi
 
 step "library search paths of the installed executables"
 mapfile -t installed_files < <(while read -r f; do [ -f "$f" ] && [ ! -L "$f" ] && echo "$f"; done < "$out/files.txt")

@@ -1,6 +1,5 @@
 #include "fakespeech.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace orvanel::test {
@@ -75,7 +74,7 @@ void FakeSpeech::enqueue(const QObject *context, std::function<void()> run)
     _pending.push_back({context, std::move(run)});
     if (autoAnswer)
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { answer(); }, Qt::QueuedConnection);
+            &_answers, [this] { answer(); }, Qt::QueuedConnection);
 }
 
 bool FakeSpeech::answer()

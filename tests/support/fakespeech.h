@@ -2,6 +2,7 @@
 
 #include "texttospeech.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -43,6 +44,8 @@ public:
 
 private:
     std::vector<Pending> _pending;
+    // The queued automatic answers go with the engine: none reaches a later test's engine.
+    QObject _answers;
 };
 
 } // namespace orvanel::test

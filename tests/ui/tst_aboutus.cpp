@@ -6,6 +6,7 @@
 #include "scanbutton.h"
 #include "testmain.h"
 #include "titlebar.h"
+#include "vocabularyrecord.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -26,6 +27,8 @@ private slots:
     void linkHandsItsAddressToTheOpenerEachTime();
     void clicksElsewhereDoNothing();
     void creditsShowRealSourcesWithRoundPictures();
+    void creditsNameThePersonalVocabularyInUse_data();
+    void creditsNameThePersonalVocabularyInUse();
     void backControlReturnsHome();
 };
 
@@ -247,6 +250,64 @@ void TestAboutUs::creditsShowRealSourcesWithRoundPictures()
     placeholder->render(&img, {}, {}, QWidget::DrawChildren);
     QCOMPARE(img.pixel(30, 30), 0xFFBDBDBDu);
     delete missing;
+    QVERIFY(h.console.lines.isEmpty());
+}
+
+// The vocabulary chosen for the language the boards show -> the lines added to the credits, after
+// the app's own sources. The built-in vocabulary, and a record that is missing or broken, leave the
+// page exactly as it is.
+void TestAboutUs::creditsNameThePersonalVocabularyInUse_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("chosenForEnglish");
+    QTest::addColumn<QByteArray>("record"); // what the boards' assets serve as its record; empty: nothing
+    QTest::addColumn<QStringList>("added");
+
+    const QByteArray full = R"({"source": "class words.obz", "licence": "CC BY 4.0", "author": "Room 4 \n Team",
+                                 "language": "english", "categories": 3, "symbols": 40})";
+    QTest::newRow("built-in") << "english" << "" << full << QStringList{};
+    QTest::newRow("personal") << "english" << "Class"
+                              << full
+                              << QStringList{"Vocabulary \u201cClass\u201d \u2013 the words and pictures of the boards",
+                                             "From the file: class words.obz", "Licence: CC BY 4.0",
+                                             "Author: Room 4 Team"};
+    QTest::newRow("personal, boards without licence or author")
+        << "english" << "Class" << QByteArray(R"({"source": "x.obf", "licence": "", "language": "english"})")
+        << QStringList{"Vocabulary \u201cClass\u201d \u2013 the words and pictures of the boards", "From the file: x.obf"};
+    QTest::newRow("personal for English, Tamil shown") << "tamil" << "Class" << full << QStringList{};
+    QTest::newRow("record broken") << "english" << "Class" << QByteArray("{\"source\": ") << QStringList{};
+    QTest::newRow("record not an object") << "english" << "Class" << QByteArray("[1, 2]") << QStringList{};
+    QTest::newRow("record missing") << "english" << "Class" << QByteArray() << QStringList{};
+}
+
+void TestAboutUs::creditsNameThePersonalVocabularyInUse()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, chosenForEnglish);
+    QFETCH(QByteArray, record);
+    QFETCH(QStringList, added);
+    Harness h;
+    h.preferences.contentLanguage = language;
+    h.setup.englishVocabulary = chosenForEnglish;
+    if (!record.isEmpty())
+        h.assets.put(vocabulary::recordPath(QStringLiteral("english")), record);
+    CreditsTab *credits = open(h)->creditsTab();
+
+    QStringList expected{"Credits",
+                         "OpenMoji \u2013 the picture symbols (CC BY-SA 4.0)",
+                         "Unicode CLDR \u2013 many of the English and Tamil words (Unicode License v3)",
+                         "eSpeak NG and Speech Dispatcher \u2013 the speaking voice",
+                         "Guidance: ",
+                         "The Orvanel developers",
+                         "Orvanel, a free and open-source AAC aid",
+                         "Made with Qt, OpenMoji and Unicode CLDR"};
+    for (qsizetype i = 0; i < added.size(); ++i)
+        expected.insert(4 + i, added[i]);
+    QCOMPARE(labelTexts(credits), expected);
+    auto *lines = credits->findChild<QWidget *>(QStringLiteral("vocabularyCredit"));
+    QCOMPARE(lines != nullptr, !added.isEmpty());
+    if (lines)
+        QVERIFY(lines->accessibleName().contains(added.last()));
     QVERIFY(h.console.lines.isEmpty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -28,6 +29,8 @@ private slots:
     void tryItTellsWhatAPressWouldDo();
     void everyControlIsNamed();
     void theVocabularyPartImportsChoosesAndRemoves();
+    void aBoardFileTheAppWasOpenedWithIsOffered_data();
+    void aBoardFileTheAppWasOpenedWithIsOffered();
 };
 
 namespace {
@@ -276,6 +279,69 @@ void TestSetupWindow::theVocabularyPartImportsChoosesAndRemoves()
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     for (const char *name : {"importVocabulary", "removeVocabulary", "exportVocabulary"})
         QVERIFY(!control<QAbstractButton>(window, name)->accessibleName().isEmpty());
+}
+
+// A board file opened from the desktop: the window offers it by name, and only the Import button
+// (reached with the keyboard) imports it. A file that cannot be read is one line, and no offer.
+void TestSetupWindow::aBoardFileTheAppWasOpenedWithIsOffered_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("made"); // in the test's folder: "file", "folder" or "nothing"
+    QTest::addColumn<QString>("problem"); // empty: offered
+    QTest::newRow("a board set") << QStringLiteral("Class Words.OBZ") << QStringLiteral("file") << QString();
+    QTest::newRow("not there") << QStringLiteral("gone.obz") << QStringLiteral("nothing")
+                               << QStringLiteral("is not a file");
+    QTest::newRow("a folder") << QStringLiteral("boards.obf") << QStringLiteral("folder")
+                              << QStringLiteral("is not a file");
+}
+
+void TestSetupWindow::aBoardFileTheAppWasOpenedWithIsOffered()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, made);
+    QFETCH(QString, problem);
+    FakeVocabularies vocabularies;
+    SetupHarness s(&vocabularies);
+    const QString path = s.dir.filePath(name);
+    if (made == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (made == QLatin1String("file")) {
+        QFile board(path);
+        QVERIFY(board.open(QIODevice::WriteOnly));
+        board.write("PK\x03\x04");
+    }
+    SetupWindow *window = s.open();
+    auto *offer = control<QWidget>(window, "importOffer");
+    auto *report = control<QLabel>(window, "vocabularyReport");
+    QVERIFY(!offer->isVisible());
+
+    const QString line = window->offerImport(path);
+    s.h.settle();
+    QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")}); // nothing imported unasked
+    if (!problem.isEmpty()) {
+        QVERIFY(!offer->isVisible());
+        QVERIFY2(line.startsWith(QStringLiteral("Nothing was imported: ")) && line.contains(path) &&
+                     line.contains(problem) && !line.contains(u'\n'),
+                 qPrintable(line));
+        QVERIFY(report->isVisible());
+        QCOMPARE(report->text(), line);
+        return;
+    }
+    QVERIFY(line.isEmpty());
+    QVERIFY(offer->isVisible());
+    QVERIFY(!report->isVisible());
+    QVERIFY(control<QLabel>(window, "importOfferText")->text().contains(name));
+    auto *button = control<QAbstractButton>(window, "importOffered");
+    QVERIFY(button->accessibleName().contains(name));
+    QCOMPARE(window->focusWidget(), button);
+
+    QTest::keyClick(button, Qt::Key_Space);
+    s.h.settle();
+    QCOMPARE(vocabularies.names, (QStringList{QStringLiteral("school"), QStringLiteral("Class Words")}));
+    QVERIFY(!offer->isVisible());
+    QVERIFY(report->text().contains(QStringLiteral("Imported \"Class Words\"")));
+    QCOMPARE(control<QListWidget>(window, "vocabularies")->currentItem()->data(Qt::UserRole).toString(),
+             QStringLiteral("Class Words"));
 }
 
 ORVANEL_TEST_MAIN(TestSetupWindow)

@@ -1,5 +1,7 @@
+#include "aboutus.h"
 #include "categoryselection.h"
 #include "categoryspecific.h"
+#include "creditstab.h"
 #include "harness.h"
 #include "testmain.h"
 #include "vocabularyassetbundle.h"
@@ -23,6 +25,7 @@ private slots:
     void routing_data();
     void routing();
     void aMissingVocabularyShowsTheBuiltInOne();
+    void theAboutPageCreditsTheImportedBoards();
 
 private:
     std::unique_ptr<QTemporaryDir> _dir;
@@ -112,6 +115,10 @@ void TestVocabularyBoards::routing_data()
         << "lib/assets/tamil_category.json" << "tamil" << "Home words" << "";
     QTest::newRow("chosen for English, Tamil shown: built-in pictures")
         << "lib/assets/symbols/apple.png" << "tamil" << "Home words" << "";
+    QTest::newRow("chosen: the record of its import") << vocabulary::recordPath("english") << "english" << "Home words"
+                                                      << "vocabulary.json";
+    QTest::newRow("no choice: no record, whatever the app's bundle holds")
+        << vocabulary::recordPath("english") << "english" << "" << "none";
 }
 
 void TestVocabularyBoards::routing()
@@ -157,6 +164,26 @@ void TestVocabularyBoards::aMissingVocabularyShowsTheBuiltInOne()
     QCOMPARE(assets.readBytes(QStringLiteral("lib/assets/english_category.json")), std::optional<QByteArray>("built-in"));
     QCOMPARE(h.console.lines.size(), 1);
     QVERIFY(h.console.lines.first().startsWith(QStringLiteral("Vocabulary \"Removed\" chosen for english is not in")));
+}
+
+// The licence and author the imported boards carry reach the about page through the chosen
+// vocabulary's record.
+void TestVocabularyBoards::theAboutPageCreditsTheImportedBoards()
+{
+    Harness h;
+    h.setup.englishVocabulary = QStringLiteral("Home words");
+    VocabularyAssetBundle assets(h.assets, _dir->path(), h.setup, h.preferences, h.console);
+    const AppContext context{h.clock, h.console, assets, h.speech, h.audio, h.urlOpener, h.preferences, h.setup, nullptr};
+    QuilletApp app(context);
+    app.show();
+    Harness::settle();
+    Harness::tap(child(app.navigator().top(), QStringLiteral("aboutButton")));
+    auto *about = qobject_cast<AboutUs *>(app.navigator().top());
+    QVERIFY(about);
+    const QString credited = child(about->creditsTab(), QStringLiteral("vocabularyCredit"))->accessibleName();
+    for (const char *part : {"\u201cHome words\u201d", "From the file: lots_of_stuff.obz", "Licence: CC-By",
+                             "Author: Brian Whitmer"})
+        QVERIFY2(credited.contains(QString::fromUtf8(part)), qPrintable(credited));
 }
 
 ORVANEL_TEST_MAIN(TestVocabularyBoards)

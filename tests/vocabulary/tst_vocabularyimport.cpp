@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -32,6 +33,8 @@ private slots:
     void filesFromTheWild();
     void aFailedImportLeavesTheOldVocabulary();
     void importingAgainReplacesTheVocabulary();
+    void workFoldersOfKilledImports_data();
+    void workFoldersOfKilledImports();
 
 private:
     QString _write(const QString &name, const QByteArray &bytes);
@@ -469,6 +472,44 @@ void TestVocabularyImport::importingAgainReplacesTheVocabulary()
     const auto listed = _store->list();
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().record->source, QStringLiteral("links.obz"));
+}
+
+// A killed import leaves its work folder. The next one removes it once it is over a day old (an
+// import running in another process keeps its own), and never follows a link out of the root.
+void TestVocabularyImport::workFoldersOfKilledImports_data()
+{
+    QTest::addColumn<qint64>("ageSeconds");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("an hour old: perhaps still running") << qint64(3600) << false;
+    QTest::newRow("just under a day") << qint64(24 * 3600 - 60) << false;
+    QTest::newRow("two days old") << qint64(2 * 24 * 3600) << true;
+    QTest::newRow("dated ahead of the clock") << qint64(-3600) << false;
+}
+
+void TestVocabularyImport::workFoldersOfKilledImports()
+{
+    QFETCH(qint64, ageSeconds);
+    QFETCH(bool, removed);
+    const QString root = _store->root();
+    const QString killed = root + QStringLiteral("/.import-k1LLed");
+    const QString outside = _dir->path() + QStringLiteral("/outside");
+    QVERIFY(QDir().mkpath(killed + QStringLiteral("/symbols")) && QDir().mkpath(outside) &&
+            QDir().mkpath(root + QStringLiteral("/mine")));
+    _write(QStringLiteral("outside/keep.txt"), "the user's own file");
+    QVERIFY(QFile::link(outside, killed + QStringLiteral("/symbols/out")));
+    QVERIFY(QFile::link(outside, root + QStringLiteral("/.import-link")));
+
+    const QDateTime made = QFileInfo(killed).lastModified();
+    const VocabularyStore store(root, [&] { return made.addSecs(ageSeconds); });
+    QString error;
+    const auto work = store.workFolder(error);
+    QVERIFY2(work, qPrintable(error));
+
+    QCOMPARE(QFileInfo::exists(killed), !removed);
+    QVERIFY(QFileInfo(work->path()).isDir());
+    QVERIFY(QFileInfo(root + QStringLiteral("/mine")).isDir());
+    QVERIFY(QFileInfo(root + QStringLiteral("/.import-link")).isSymLink());
+    QVERIFY(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
 }
 
 ORVANEL_TEST_MAIN(TestVocabularyImport)

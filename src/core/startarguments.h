@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvanel {
+
+// What the app's command line asks for: `--setup` (the desktop entry's "Set up Orvanel"), and a
+// board file opened from the desktop, whose import the set-up window offers.
+struct StartArguments
+{
+    bool setup = false;
+    QString boardFile; // a path ending .obf or .obz (any case); empty when none was given
+    QStringList ignored; // other words that are not options, a second board file included
+
+    // `arguments` without the program's name. Options other than --setup are left to Qt.
+    [[nodiscard]] static StartArguments parse(const QStringList &arguments);
+};
+
+} // namespace orvanel
