@@ -1,4 +1,5 @@
 #include "catalogue.h"
+#include "platformfixtures.h"
 #include "testmain.h"
 #include "vocabularyimporter.h"
 #include "vocabularystore.h"
@@ -496,8 +497,12 @@ void TestVocabularyImport::workFoldersOfKilledImports()
     QVERIFY(QDir().mkpath(killed + QStringLiteral("/symbols")) && QDir().mkpath(outside) &&
             QDir().mkpath(root + QStringLiteral("/mine")));
     _write(QStringLiteral("outside/keep.txt"), "the user's own file");
-    QVERIFY(QFile::link(outside, killed + QStringLiteral("/symbols/out")));
-    QVERIFY(QFile::link(outside, root + QStringLiteral("/.import-link")));
+    // The links out of the root, where the platform can make them.
+    const bool links = test::whyNoSymbolicLinks().isEmpty();
+    if (links) {
+        QVERIFY(QFile::link(outside, killed + QStringLiteral("/symbols/out")));
+        QVERIFY(QFile::link(outside, root + QStringLiteral("/.import-link")));
+    }
 
     const QDateTime made = QFileInfo(killed).lastModified();
     const VocabularyStore store(root, [&] { return made.addSecs(ageSeconds); });
@@ -508,7 +513,8 @@ void TestVocabularyImport::workFoldersOfKilledImports()
     QCOMPARE(QFileInfo::exists(killed), !removed);
     QVERIFY(QFileInfo(work->path()).isDir());
     QVERIFY(QFileInfo(root + QStringLiteral("/mine")).isDir());
-    QVERIFY(QFileInfo(root + QStringLiteral("/.import-link")).isSymLink());
+    if (links)
+        QVERIFY(QFileInfo(root + QStringLiteral("/.import-link")).isSymLink());
     QVERIFY(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
 }
 

@@ -47,6 +47,15 @@ cleanup() {
   [ -n "${PULSE_PID:-}" ] && kill "$PULSE_PID" 2> /dev/null
 }
 trap cleanup EXIT
+# Asks the app to close as a user would (taskkill without /f), then makes sure nothing of it is left.
+close_app() {
+  "$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
+  for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
+  "$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
+  "$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
+  "$WINESERVER" -w
+  app_pid=""
+}
 
 # --- install ----------------------------------------------------------------------------------------
 snapshot > "$work/before-install.txt"
@@ -221,12 +230,18 @@ for _ in $(seq 60); do setup_window_open && break; sleep 1; done
 sleep 1
 shot setup-window
 check "the set-up shortcut opens the set-up window" setup_window_open
-"$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
-for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
-"$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
-"$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
-"$WINESERVER" -w
-app_pid=""
+close_app
+
+# A board file opened as Explorer opens it, through the installer's file type: Orvanel starts with
+# the set-up window, which offers the file's import.
+cp "$root/tests/fixtures/boards/path_images.obz" "$work/School words.obz"
+(cd "$work" && exec "$WINE" start /wait /unix "$work/School words.obz" > "$work/console-open.txt" 2>&1) &
+app_pid=$!
+for _ in $(seq 60); do setup_window_open && break; sleep 1; done
+sleep 1
+shot board-file-opened
+check "a double-clicked .obz opens the set-up window" setup_window_open
+close_app
 
 # A personal vocabulary: an Open Board set imported with the installed command-line tool, chosen
 # for English, and shown by the app. Its two categories fill only the top row of the board where
@@ -251,12 +266,7 @@ read -r x y <<< "$(centre_of vocabulary-category-board)"
 click "$x" "$y"
 sleep 3
 shot vocabulary-symbol-board
-"$WINE" taskkill /im orvanel.exe > /dev/null 2>&1
-for _ in $(seq 20); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.5; done
-"$WINE" taskkill /f /im orvanel.exe > /dev/null 2>&1
-"$WINE" taskkill /f /im orvanel-speech.exe > /dev/null 2>&1
-"$WINESERVER" -w
-app_pid=""
+close_app
 "$WINE" "$tool" use builtin --language english 2>&1 | tr -d '\r' >> "$work/import.txt"
 "$WINE" "$tool" remove smoke 2>&1 | tr -d '\r' >> "$work/import.txt"
 check "orvanel-vocabulary removes it" bash -c "! ls '$drive_c'/users/*/AppData/Local/orvanel/vocabularies/smoke > /dev/null 2>&1"
