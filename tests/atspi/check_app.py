@@ -10,25 +10,7 @@ import time
 
 import pyatspi
 
-from atspitree import poll, walk
-
-DEADLINE = 30.0  # seconds for the app to appear and for each expectation
-
-
-def wait_for(what, probe, timeout=DEADLINE):
-    value = poll(probe, timeout, interval=0.1)
-    if not value:
-        print(f"FAIL: {what}")
-        sys.exit(1)
-    return value
-
-
-def find_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is not None and app.name in ("orvanel", "Orvanel"):
-            return app
-    return None
+from atspitree import find_app, wait_for, walk
 
 
 def buttons(app):

@@ -90,7 +90,8 @@ box() {
 }
 red_box() { box "$1" "$red"; }
 centre_of() { local w h x y; read -r w h x y <<< "$(box "$1" "${2:-$red}")"; echo "$((x + w / 2)) $((y + h / 2))"; }
-big_box() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; [ "${w:-0}" -gt 100 ] && [ "${h:-0}" -gt 30 ]; }
+# The highlight is on something at least MIN_HEIGHT (default 30) pixels high: a button or a card.
+big_box() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; [ "${w:-0}" -gt 100 ] && [ "${h:-0}" -gt "${2:-30}" ]; }
 # The "Language Not Supported" dialog dims the whole window, so the only pure white left is its box:
 # 560 pixels wide on this window, a few lines high, in the middle.
 dialog_shown() {
@@ -101,8 +102,7 @@ dialog_shown() {
 }
 # A screenshot once the scan highlight is on a card, not on a button of the bottom row (a new
 # screen shows none for a moment), so that a click chooses the card.
-card_lit() { local w h x y; read -r w h x y <<< "$(red_box "$1")"; [ "${w:-0}" -gt 100 ] && [ "${h:-0}" -gt 100 ]; }
-lit_shot() { for _ in $(seq 40); do shot "$1"; card_lit "$1" && return; sleep 0.25; done; }
+lit_shot() { for _ in $(seq 40); do shot "$1"; big_box "$1" 100 && return; sleep 0.25; done; }
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 console_has() { grep -q -- "$1" "$work/console.txt"; }
 cpu_ticks() { # user + system ticks of every process of the installed app (app and helpers)
