@@ -21,7 +21,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvanel {
 
@@ -63,7 +68,12 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     setWindowTitle(QStringLiteral("Set up Orvanel"));
     setAccessibleName(windowTitle());
 
-    auto *layout = new QVBoxLayout(this);
+    // The settings scroll where the screen is too short for them; the status line and the buttons
+    // stay below them, always on the screen.
+    auto *outer = new QVBoxLayout(this);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto *intro = new QLabel(QStringLiteral(
         "Fit the switch to the person. Start slow; raise the ignore time if choices happen twice."));
     intro->setWordWrap(true);
@@ -146,7 +156,15 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     _status->setStyleSheet(QStringLiteral("color: #b71c1c; font-weight: bold;"));
     _status->setAccessibleName(QStringLiteral("Status"));
     _status->hide();
-    layout->addWidget(_status);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsArea"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(body);
+    scroll->setMinimumWidth(body->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    outer->addWidget(scroll, 1);
+    outer->addWidget(_status);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel |
                                          QDialogButtonBox::RestoreDefaults);
@@ -159,7 +177,14 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     connect(buttons->button(QDialogButtonBox::Save), &QPushButton::clicked, this, &SetupWindow::save);
     connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
             [this] { setSetup(Setup{}); });
-    layout->addWidget(buttons);
+    outer->addWidget(buttons);
+    // As tall as the settings need, as far as the screen allows.
+    const int chrome = buttons->sizeHint().height() + outer->contentsMargins().top() +
+                       outer->contentsMargins().bottom() + 2 * outer->spacing();
+    int height = body->sizeHint().height() + chrome;
+    if (const QScreen *where = screen())
+        height = std::min(height, where->availableGeometry().height() - 40);
+    resize(scroll->minimumWidth() + outer->contentsMargins().left() + outer->contentsMargins().right(), height);
 
     _tryFilter = std::make_unique<SwitchFilter>(clock, _tryTiming);
     _tryFilter->onVerdict([this](int source, SwitchFilter::Verdict v) { _showVerdict(source, static_cast<int>(v)); });
@@ -286,8 +311,17 @@ QWidget *SetupWindow::_vocabularyPart()
     _vocabularyReport->setWordWrap(true);
     _vocabularyReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _vocabularyReport->setAccessibleName(QStringLiteral("Vocabulary report"));
-    _vocabularyReport->hide();
-    form->addRow(_vocabularyReport);
+    // A long import report scrolls in its own area, so the window keeps Save and Cancel on the
+    // screen.
+    _vocabularyReportArea = new QScrollArea;
+    _vocabularyReportArea->setObjectName(QStringLiteral("vocabularyReportArea"));
+    _vocabularyReportArea->setWidgetResizable(true);
+    _vocabularyReportArea->setFrameShape(QFrame::NoFrame);
+    _vocabularyReportArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _vocabularyReportArea->setWidget(_vocabularyReport);
+    _vocabularyReportArea->setMaximumHeight(fontMetrics().lineSpacing() * 8);
+    _vocabularyReportArea->hide();
+    form->addRow(_vocabularyReportArea);
 
     connect(importButton, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Import a vocabulary"), {},
@@ -354,7 +388,7 @@ void SetupWindow::_report(const QString &text, bool ok)
     _vocabularyReport->setText(text);
     _vocabularyReport->setStyleSheet(ok ? QString() : QStringLiteral("color: #b71c1c;"));
     _vocabularyReport->setAccessibleDescription(text);
-    _vocabularyReport->show();
+    _vocabularyReportArea->show();
 }
 
 void SetupWindow::importVocabulary(const QString &file)

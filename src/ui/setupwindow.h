@@ -12,6 +12,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 
 namespace orvanel {
 
@@ -73,6 +74,7 @@ private:
     QComboBox *_useForTamil = nullptr;
     QPushButton *_removeButton = nullptr;
     QLabel *_vocabularyReport = nullptr;
+    QScrollArea *_vocabularyReportArea = nullptr;
     QWidget *_offer = nullptr;
     QLabel *_offerText = nullptr;
     QPushButton *_offerButton = nullptr;
