@@ -59,7 +59,7 @@ test-sanitized: deps
 	@cmake --build $(BUILD)-asan
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
-	  ctest --output-on-failure --no-tests=error -LE atspi
+	  bash $(CURDIR)/tools/run-sanitized-tests.sh --output-on-failure --no-tests=error -LE atspi
 
 # Each libFuzzer target for FUZZ_SECONDS, from the seed corpus; new inputs go to fuzz/out/.
 fuzz: deps
@@ -88,10 +88,19 @@ clean:
 
 # Windows, cross-built on Debian and checked under Wine (README, "Windows"). The first run builds
 # Qt for Windows once into ~/.cache/orvanel (about half an hour on two idle cores).
-.PHONY: windows test-windows
+.PHONY: windows test-windows windows-deps windows-libraries
 windows:
 	@bash tools/windows/build.sh
 
 # The Windows test programs under Wine, then the installer and the installed app (smoke test).
 test-windows: windows
 	@bash tools/windows/test.sh
+
+# Only the packages of the Windows build, and only the libraries it builds once into the cache (Qt
+# and libzip for Windows): make windows does both itself; CI starts the long one early.
+windows-deps:
+	@bash tools/install-deps.sh windows
+
+windows-libraries: windows-deps
+	@bash tools/windows/build-qt.sh | tail -n 1
+	@bash tools/windows/build-libzip.sh | tail -n 1

@@ -1,5 +1,7 @@
 #include "picturemaker.h"
 
+#include "svgpicture.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
@@ -23,6 +25,16 @@ QImage PictureMaker::decode(const QByteArray &bytes, QString &why) const
     QImageReader::setAllocationLimit(_limits.decodeAllocationMiB);
     const auto restore = qScopeGuard([previousLimit] { QImageReader::setAllocationLimit(previousLimit); });
 
+    const int side = _limits.pictureSide;
+    // SVG is drawn by what the system offers, at the final size.
+    if (isSvg(bytes)) {
+        QImage image = drawSvg(bytes, side, why);
+        if (image.isNull())
+            return {};
+        if (image.width() > side || image.height() > side)
+            image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
     if (reader.format().isEmpty()) {
         why = QStringLiteral("in a format that cannot be read");
         return {};
@@ -32,11 +44,10 @@ QImage PictureMaker::decode(const QByteArray &bytes, QString &why) const
         why = QStringLiteral("claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height());
         return {};
     }
-    const int side = _limits.pictureSide;
-    // Scalable formats (SVG) and decoders that can shrink while decoding (JPEG) are asked for the
-    // final size, so the full size is never held in memory.
+    // Decoders that can shrink while decoding (JPEG) are asked for the final size, so the full
+    // size is never held in memory.
     if (claimed.isValid() && !claimed.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
-        (claimed.width() > side || claimed.height() > side || reader.format() == "svg"))
+        (claimed.width() > side || claimed.height() > side))
         reader.setScaledSize(claimed.scaled(side, side, Qt::KeepAspectRatio));
     QImage image;
     if (!reader.read(&image) || image.isNull()) {

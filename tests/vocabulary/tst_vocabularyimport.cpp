@@ -1,5 +1,6 @@
 #include "catalogue.h"
 #include "platformfixtures.h"
+#include "svgpicture.h"
 #include "testmain.h"
 #include "vocabularyimporter.h"
 #include "vocabularystore.h"
@@ -193,12 +194,13 @@ void TestVocabularyImport::sampleBoards_data()
     QTest::addColumn<int>("placeholders");
     QTest::addColumn<QString>("note");
 
-    // SVG is read where Qt has an SVG reader (Linux); elsewhere (Windows) it is a placeholder card
-    // with a report line, never a failed import.
-    const bool svg = QImageReader::supportedImageFormats().contains("svg");
+    // SVG is drawn where the system can draw it (Qt Svg on Linux, Direct2D on Windows 10); where it
+    // cannot (Wine), it is a placeholder card with the reason in the report, never a failed import.
+    QString svgWhy;
+    const bool svg = !drawSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>", 16, svgWhy).isNull();
     QTest::newRow("simple.obf: a data: SVG, and a picture only on the web")
         << "simple.obf" << QStringList{"Simple Images Board"} << QList<int>{2} << QStringList{"children", "feline"}
-        << (svg ? 1 : 0) << (svg ? 1 : 2) << (svg ? "" : "a format that cannot be read");
+        << (svg ? 1 : 0) << (svg ? 1 : 2) << (svg ? QString() : svgWhy);
     QTest::newRow("inline_images.obf: data: PNG and SVG")
         << "inline_images.obf" << QStringList{"Inline Images Board"} << QList<int>{2}
         << QStringList{"children", "feline"} << 2 << 0 << "";

@@ -8,7 +8,7 @@
 #   build-libzip.sh --prefix   only prints where the prefix is (or would be)
 #
 # The machine's apt set-up is never changed: the source package is fetched with a private sources
-# list derived from the machine's own.
+# list derived from the machine's own (debian-source.sh).
 set -euo pipefail
 
 LIBZIP_VERSION=1.7.3
@@ -16,7 +16,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
-recipe_hash="$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -c1-12)"
+. "$here/debian-source.sh"
+recipe_hash="$(cat "${BASH_SOURCE[0]}" "$here/debian-source.sh" "$toolchain" | sha256sum | cut -c1-12)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/orvanel"
 work="$cache/libzip-$LIBZIP_VERSION-mingw64-$recipe_hash"
 prefix="$work/prefix"
@@ -53,22 +54,8 @@ run() {
 }
 
 step "Fetching Debian's libzip $LIBZIP_VERSION source package (log: $log)"
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-rm -f "$apt_dir/sources.list.d/"*
-shopt -s nullglob
-for f in /etc/apt/sources.list.d/*.sources; do
-  sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
-done
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] && grep -E '^deb ' "$f" | sed 's/^deb /deb-src /' >> "$apt_dir/sources.list.d/machine.list" || true
-done
-shopt -u nullglob
-apt_opts=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
-          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
 if ! ls "$cache/downloads/libzip_${LIBZIP_VERSION}"*.dsc > /dev/null 2>&1; then
-  run apt-get "${apt_opts[@]}" update -qq
-  (cd "$cache/downloads" && run apt-get "${apt_opts[@]}" source --download-only -qq "libzip=$LIBZIP_VERSION-1")
+  fetch_debian_sources "$cache" "libzip=$LIBZIP_VERSION-1"
 fi
 dsc="$(ls "$cache/downloads/libzip_${LIBZIP_VERSION}"*.dsc | sort -V | tail -n 1)"
 run dpkg-source --no-check -x "$dsc" "$work/src"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Qt for 64-bit Windows (qtbase, qtmultimedia) with Debian's mingw-w64, from Debian's own
+# Builds Qt for 64-bit Windows (qtbase, qtmultimedia, qtimageformats) with Debian's mingw-w64, from Debian's own
 # source packages, once: the result is cached outside the source tree, keyed by the Qt
 # version and the hash of this script, its patches and the toolchain file, so a changed recipe
 # builds again and an unchanged one is reused. An interrupted build goes on where it stopped.
@@ -24,7 +24,8 @@ root="$(cd "$here/../.." && pwd)"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 patches="$here/qt-patches"
 
-recipe_hash="$(cat "${BASH_SOURCE[0]}" "$toolchain" "$patches"/*.patch | sha256sum | cut -c1-12)"
+. "$here/debian-source.sh"
+recipe_hash="$(cat "${BASH_SOURCE[0]}" "$here/debian-source.sh" "$toolchain" "$patches"/*.patch | sha256sum | cut -c1-12)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/orvanel"
 work="$cache/qt-$QT_VERSION-mingw64-$recipe_hash"
 prefix="$work/prefix"
@@ -72,29 +73,14 @@ done_() { [ -f "$stages/$1" ]; }
 mark() { touch "$stages/$1"; }
 
 src="$work/src"
-# --- sources, through a private apt state (deb-src twins of the machine's own deb entries) --------
+# --- sources, through a private apt state (debian-source.sh) ----------------------------------------
 if ! done_ sources; then
 step "Fetching Debian's Qt $QT_VERSION source packages (log: $log)"
-apt_dir="$cache/apt"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/downloads"
-rm -f "$apt_dir/sources.list.d/"*
-shopt -s nullglob
-for f in /etc/apt/sources.list.d/*.sources; do
-  sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
-done
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] && grep -E '^deb ' "$f" | sed 's/^deb /deb-src /' >> "$apt_dir/sources.list.d/machine.list" || true
-done
-shopt -u nullglob
-apt_opts=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
-          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
-run apt-get "${apt_opts[@]}" update -qq
-# The tarballs stay in downloads/ between recipes: apt-get skips files it already has.
-(cd "$cache/downloads" && run apt-get "${apt_opts[@]}" source --download-only -qq qt6-base qt6-multimedia)
+fetch_debian_sources "$cache" qt6-base qt6-multimedia qt6-imageformats
 
 rm -rf "$src"
 mkdir -p "$src"
-for pkg in qt6-base qt6-multimedia; do
+for pkg in qt6-base qt6-multimedia qt6-imageformats; do
   dsc="$(ls "$cache/downloads/${pkg}_${QT_VERSION}"*.dsc | sort -V | tail -n 1)"
   run dpkg-source --no-check -x "$dsc" "$src/$pkg"
 done
@@ -170,6 +156,16 @@ module qt6-multimedia -DQT_FEATURE_ffmpeg=OFF -DQT_FEATURE_spatialaudio=OFF \
   -DQt6ShaderTools_DIR="$shim" -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Widgets=ON \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
 
+# WebP pictures in imported boards: Qt Image Formats' WebP plugin over its own copy of libwebp (the
+# small TGA, WBMP and ICNS plugins come with it); no TIFF, MNG or JPEG 2000.
+module qt6-imageformats -DQT_FEATURE_webp=ON -DQT_FEATURE_system_webp=OFF -DQT_FEATURE_tiff=OFF \
+  -DQT_FEATURE_system_tiff=OFF -DQT_FEATURE_mng=OFF -DQT_FEATURE_jasper=OFF \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+
+if [ ! -f "$prefix/plugins/imageformats/qwebp.dll" ]; then
+  echo "Qt for Windows: the WebP plugin was not built (see $log)" >&2
+  exit 1
+fi
 if [ ! -f "$prefix/plugins/multimedia/windowsmediaplugin.dll" ]; then
   echo "Qt for Windows: the Windows multimedia backend was not built (see $log)" >&2
   exit 1

@@ -43,11 +43,12 @@ mkdir -p "$app"
 for exe in "${apps[@]}"; do cp "$build/bin/$exe.exe" "$app/"; done
 
 # The plugins Qt loads at run time: the Windows platform, the native style, JPEG (the background
-# picture, imported pictures) and GIF (imported pictures), the Windows Media Foundation backend
+# picture, imported pictures), GIF and WebP (imported pictures), the Windows Media Foundation backend
 # that plays the notes, and the offscreen platform on which orvanel-vocabulary draws pictures
 # without a window.
 for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll \
-              imageformats/qjpeg.dll imageformats/qgif.dll multimedia/windowsmediaplugin.dll; do
+              imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qwebp.dll \
+              multimedia/windowsmediaplugin.dll; do
   mkdir -p "$app/$(dirname "$plugin")"
   cp "$qt/plugins/$plugin" "$app/$plugin"
 done

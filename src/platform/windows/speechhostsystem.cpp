@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace orvanel {
 
@@ -42,15 +43,26 @@ bool hasStandardError()
 std::FILE *takeStandardOutput()
 {
     std::fflush(stdout);
+    // Asked first: the C library makes a descriptor that lands on a free standard slot (2, where
+    // there is no standard error) that standard stream too, handle and all.
+    const bool withStandardError = hasStandardError();
     const int output = ::_fileno(stdout);
-    // Not inherited: whatever the engine starts must not hold the app's answer pipe open.
-    const int answers = ::_dup(output);
+    // Never a standard slot: a library writing to "standard error" would write into the answers.
+    int answers = ::_dup(output);
+    std::vector<int> standardSlots;
+    while (answers >= 0 && answers <= 2) {
+        standardSlots.push_back(answers);
+        answers = ::_dup(output);
+    }
+    for (const int slot : standardSlots)
+        ::_close(slot);
     if (answers < 0)
         return stdout;
+    // Not inherited: whatever the engine starts must not hold the app's answer pipe open.
     ::SetHandleInformation(reinterpret_cast<HANDLE>(::_get_osfhandle(answers)), HANDLE_FLAG_INHERIT, 0);
     // Standard output now goes where standard error goes or, without one, to NUL: never into the
     // answers. The Win32 handle too, which a voice's own code may write to directly.
-    bool moved = hasStandardError() && ::_dup2(::_fileno(stderr), output) == 0;
+    bool moved = withStandardError && ::_dup2(::_fileno(stderr), output) == 0;
     if (moved) {
         ::SetStdHandle(STD_OUTPUT_HANDLE, ::GetStdHandle(STD_ERROR_HANDLE));
     } else {
