@@ -201,6 +201,9 @@ void TestVocabularyImport::sampleBoards_data()
     QTest::newRow("simple.obf: a data: SVG, and a picture only on the web")
         << "simple.obf" << QStringList{"Simple Images Board"} << QList<int>{2} << QStringList{"children", "feline"}
         << (svg ? 1 : 0) << (svg ? 1 : 2) << (svg ? QString() : svgWhy);
+    QTest::newRow("formats.obf: data: WebP and SVG")
+        << "formats.obf" << QStringList{"Picture Formats"} << QList<int>{2} << QStringList{"webp", "svg"}
+        << (svg ? 2 : 1) << (svg ? 0 : 1) << (svg ? QString() : svgWhy);
     QTest::newRow("inline_images.obf: data: PNG and SVG")
         << "inline_images.obf" << QStringList{"Inline Images Board"} << QList<int>{2}
         << QStringList{"children", "feline"} << 2 << 0 << "";

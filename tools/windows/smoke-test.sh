@@ -250,6 +250,14 @@ tool='C:\Program Files\Orvanel\orvanel-vocabulary.exe'
 board="$root/tests/fixtures/boards/path_images.obz"
 "$WINE" "$tool" import "Z:${board//\//\\}" --name smoke 2>&1 | tr -d '\r' > "$work/import.txt"
 check "orvanel-vocabulary imports a board set (pictures read from the zip)" grep -q '^Pictures found: 1$' "$work/import.txt"
+# WebP through the installed Qt plugin; SVG through Direct2D where the system has its SVG
+# documents (Windows 10), else a placeholder card with the reason (Wine has none).
+formats="$root/tests/fixtures/boards/formats.obf"
+"$WINE" "$tool" import "Z:${formats//\//\\}" --name formats 2>&1 | tr -d '\r' > "$work/import-formats.txt"
+check "orvanel-vocabulary reads WebP, and SVG or says why not" bash -c \
+  "grep -q '^Pictures found: 2\$' '$work/import-formats.txt' ||
+   { grep -q '^Pictures found: 1\$' '$work/import-formats.txt' && grep -q 'is SVG, which this system cannot draw' '$work/import-formats.txt'; }"
+"$WINE" "$tool" remove formats 2>&1 | tr -d '\r' >> "$work/import-formats.txt"
 "$WINE" "$tool" use smoke --language english 2>&1 | tr -d '\r' >> "$work/import.txt"
 (cd "$work" && exec "$WINE" 'C:\Program Files\Orvanel\orvanel.exe' > "$work/console-vocabulary.txt" 2>&1) &
 app_pid=$!
