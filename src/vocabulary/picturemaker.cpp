@@ -12,40 +12,29 @@
 
 namespace orvanel {
 
-QImage PictureMaker::decode(const QByteArray &bytes, QString &why) const
+namespace {
+
+// A raster picture (PNG, JPEG, GIF, BMP, WebP...) read through Qt's image readers, shrunk while
+// decoding where the decoder can; a null image with `why` set when it cannot be read.
+QImage readRaster(const QByteArray &bytes, const ImportLimits &limits, QString &why)
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    // The limit is the reader's own (process-wide) one; an import is the only reader that runs
-    // while it is lowered.
-    const int previousLimit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(_limits.decodeAllocationMiB);
-    const auto restore = qScopeGuard([previousLimit] { QImageReader::setAllocationLimit(previousLimit); });
-
-    const int side = _limits.pictureSide;
-    // SVG is drawn by what the system offers, at the final size.
-    if (isSvg(bytes)) {
-        QImage image = drawSvg(bytes, side, why);
-        if (image.isNull())
-            return {};
-        if (image.width() > side || image.height() > side)
-            image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    }
     if (reader.format().isEmpty()) {
         why = QStringLiteral("in a format that cannot be read");
         return {};
     }
     const QSize claimed = reader.size();
-    if (claimed.isValid() && (claimed.width() > _limits.maxPictureSide || claimed.height() > _limits.maxPictureSide)) {
+    if (claimed.isValid() && (claimed.width() > limits.maxPictureSide || claimed.height() > limits.maxPictureSide)) {
         why = QStringLiteral("claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height());
         return {};
     }
     // Decoders that can shrink while decoding (JPEG) are asked for the final size, so the full
     // size is never held in memory.
+    const int side = limits.pictureSide;
     if (claimed.isValid() && !claimed.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
         (claimed.width() > side || claimed.height() > side))
         reader.setScaledSize(claimed.scaled(side, side, Qt::KeepAspectRatio));
@@ -54,6 +43,24 @@ QImage PictureMaker::decode(const QByteArray &bytes, QString &why) const
         why = QStringLiteral("cannot be decoded (%1)").arg(reader.errorString());
         return {};
     }
+    return image;
+}
+
+} // namespace
+
+QImage PictureMaker::decode(const QByteArray &bytes, QString &why) const
+{
+    // The limit is the readers' own (process-wide) one; an import is the only reader that runs
+    // while it is lowered.
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(_limits.decodeAllocationMiB);
+    const auto restore = qScopeGuard([previousLimit] { QImageReader::setAllocationLimit(previousLimit); });
+
+    const int side = _limits.pictureSide;
+    // SVG is drawn by what the system offers, at the final size.
+    QImage image = isSvg(bytes) ? drawSvg(bytes, side, why) : readRaster(bytes, _limits, why);
+    if (image.isNull())
+        return {};
     if (image.width() > side || image.height() > side)
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);

@@ -49,19 +49,22 @@ template <typename F> F method(IUnknown *object, int slot)
     return reinterpret_cast<F>((*reinterpret_cast<void ***>(object))[slot]);
 }
 
-// What this system lacks to draw any SVG at all (as opposed to a document it cannot read).
-QString cannotDraw(const char *what, HRESULT result)
+QString failed(const char *what, HRESULT result)
 {
-    return QStringLiteral("is SVG, which this system cannot draw (%1 failed: 0x%2)")
+    return QStringLiteral("%1 failed: 0x%2")
         .arg(QLatin1String(what))
         .arg(static_cast<quint32>(result), 8, 16, QLatin1Char('0'));
 }
 
+// What this system lacks to draw any SVG at all, as opposed to a document it cannot read.
+QString cannotDraw(const QString &reason)
+{
+    return QStringLiteral("is SVG, which this system cannot draw (%1)").arg(reason);
+}
+
 QString failure(const char *what, HRESULT result)
 {
-    return QStringLiteral("cannot be drawn as SVG (%1 failed: 0x%2)")
-        .arg(QLatin1String(what))
-        .arg(static_cast<quint32>(result), 8, 16, QLatin1Char('0'));
+    return QStringLiteral("cannot be drawn as SVG (%1)").arg(failed(what, result));
 }
 
 // A length of the root element in CSS pixels; 0 where it is missing, relative (%, em) or broken.
@@ -137,20 +140,20 @@ QImage drawSvg(const QByteArray &svg, int side, QString &why)
     HRESULT result = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_IWICImagingFactory, imaging.outVoid());
     if (FAILED(result)) {
-        why = cannotDraw("the imaging factory", result);
+        why = cannotDraw(failed("the imaging factory", result));
         return {};
     }
     Com<IWICBitmap> bitmap;
     result = imaging->CreateBitmap(UINT(size.width()), UINT(size.height()), GUID_WICPixelFormat32bppPBGRA,
                                    WICBitmapCacheOnLoad, bitmap.out());
     if (FAILED(result)) {
-        why = cannotDraw("a bitmap", result);
+        why = cannotDraw(failed("a bitmap", result));
         return {};
     }
     Com<ID2D1Factory> factory;
     result = ::D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, IID_ID2D1Factory, nullptr, factory.outVoid());
     if (FAILED(result)) {
-        why = cannotDraw("Direct2D", result);
+        why = cannotDraw(failed("Direct2D", result));
         return {};
     }
     D2D1_RENDER_TARGET_PROPERTIES properties{};
@@ -161,12 +164,12 @@ QImage drawSvg(const QByteArray &svg, int side, QString &why)
     Com<ID2D1RenderTarget> target;
     result = factory->CreateWicBitmapRenderTarget(bitmap.get(), &properties, target.out());
     if (FAILED(result)) {
-        why = cannotDraw("a render target", result);
+        why = cannotDraw(failed("a render target", result));
         return {};
     }
     Com<IUnknown> context;
     if (FAILED(target->QueryInterface(deviceContext5Iid, context.outVoid()))) {
-        why = QStringLiteral("is SVG, which this system cannot draw (Direct2D has no SVG documents here)");
+        why = cannotDraw(QStringLiteral("Direct2D has no SVG documents here"));
         return {};
     }
     Com<IStream> stream;
