@@ -6,18 +6,14 @@
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
-class QListWidget;
-class QPushButton;
-class QScrollArea;
 
 namespace orvanel {
 
 class Clock;
 class SetupFile;
+class SetupTimingForm;
+class SetupVocabularies;
 class SwitchFilter;
 class TryArea;
 class VocabularyService;
@@ -59,34 +55,13 @@ signals:
 private:
     void _timingChanged();
     void _showVerdict(int source, int verdict);
-    QWidget *_vocabularyPart();
-    void _refreshVocabularies();
-    void _removeVocabulary();
-    void _report(const QString &text, bool ok);
 
     const SetupFile &_file;
-    VocabularyService *_vocabularies;
     // The vocabulary chosen per language, as saved: kept when the window has no Vocabulary part.
     QString _englishVocabulary;
     QString _tamilVocabulary;
-    QListWidget *_vocabularyList = nullptr;
-    QComboBox *_useForEnglish = nullptr;
-    QComboBox *_useForTamil = nullptr;
-    QPushButton *_removeButton = nullptr;
-    QLabel *_vocabularyReport = nullptr;
-    QScrollArea *_vocabularyReportArea = nullptr;
-    QWidget *_offer = nullptr;
-    QLabel *_offerText = nullptr;
-    QPushButton *_offerButton = nullptr;
-    QString _offeredFile;
-    QDoubleSpinBox *_period;
-    QDoubleSpinBox *_firstDelay;
-    QCheckBox *_stepScanning;
-    QDoubleSpinBox *_acceptance;
-    QComboBox *_activateOn;
-    QDoubleSpinBox *_ignore;
-    QComboBox *_language;
-    QComboBox *_perPage;
+    SetupTimingForm *_form;
+    SetupVocabularies *_vocabularies = nullptr;
     TryArea *_tryArea;
     QLabel *_tryResult;
     QLabel *_status;

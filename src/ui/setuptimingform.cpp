@@ -1,0 +1,118 @@
+#include "setuptimingform.h"
+
+#include "setupform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+namespace orvanel {
+
+namespace {
+
+using ms = std::chrono::milliseconds;
+
+QDoubleSpinBox *secondsBox(const QString &name, ms max, double step, int decimals, const QString &description)
+{
+    auto *box = new QDoubleSpinBox;
+    box->setObjectName(name);
+    box->setDecimals(decimals);
+    box->setSingleStep(step);
+    box->setRange(0.0, max.count() / 1000.0);
+    box->setSuffix(QStringLiteral(" s"));
+    box->setAccessibleDescription(description);
+    return box;
+}
+
+ms toMs(const QDoubleSpinBox *box) { return ms{qRound64(box->value() * 1000.0)}; }
+double toSeconds(ms value) { return value.count() / 1000.0; }
+
+} // namespace
+
+SetupTimingForm::SetupTimingForm(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *scan = new QGroupBox(QStringLiteral("Scanning"));
+    auto *scanForm = new QFormLayout(scan);
+    _period = secondsBox(QStringLiteral("scanPeriod"), AccessTiming::scanPeriodMax, 0.1, 1,
+                         QStringLiteral("How long each position stays lit, 0.5 to 10 seconds"));
+    _period->setMinimum(toSeconds(AccessTiming::scanPeriodMin));
+    setupform::addRow(scanForm, QStringLiteral("Time each position stays &lit:"), _period);
+    _firstDelay = secondsBox(QStringLiteral("firstPositionDelay"), AccessTiming::firstPositionDelayMax, 0.1, 1,
+                             QStringLiteral("Extra time the first position of each round stays lit, 0 to 5 seconds"));
+    setupform::addRow(scanForm, QStringLiteral("Extra time on the &first position:"), _firstDelay);
+    _stepScanning = new QCheckBox(QStringLiteral("&Two switches: one moves the highlight, the other selects"));
+    _stepScanning->setObjectName(QStringLiteral("stepScanning"));
+    _stepScanning->setAccessibleName(QStringLiteral("Two switches: one moves the highlight, the other selects"));
+    _stepScanning->setAccessibleDescription(
+        QStringLiteral("Switch 1 is Space, the key 1 or the right mouse button; switch 2 is Enter, the key 2 or a click. "
+                       "No timer moves the highlight."));
+    scanForm->addRow(_stepScanning);
+    layout->addWidget(scan);
+
+    auto *press = new QGroupBox(QStringLiteral("Switch presses"));
+    auto *pressForm = new QFormLayout(press);
+    _acceptance = secondsBox(QStringLiteral("acceptanceTime"), AccessTiming::acceptanceTimeMax, 0.05, 2,
+                             QStringLiteral("A press counts only when the switch stays down this long, 0 to 2 seconds"));
+    setupform::addRow(pressForm, QStringLiteral("&Hold time before a press counts:"), _acceptance);
+    _activateOn = new QComboBox;
+    _activateOn->setObjectName(QStringLiteral("activateOn"));
+    _activateOn->addItem(QStringLiteral("When the switch is pressed"));
+    _activateOn->addItem(QStringLiteral("When the switch is let go"));
+    setupform::addRow(pressForm, QStringLiteral("&Act:"), _activateOn);
+    _ignore = secondsBox(QStringLiteral("ignoreTime"), AccessTiming::ignoreAfterActivationMax, 0.05, 2,
+                         QStringLiteral("Presses this soon after one that counted do nothing, 0 to 3 seconds"));
+    setupform::addRow(pressForm, QStringLiteral("&Ignore presses after one that counted for:"), _ignore);
+    layout->addWidget(press);
+
+    auto *start = new QGroupBox(QStringLiteral("When Orvanel starts"));
+    auto *startForm = new QFormLayout(start);
+    _language = new QComboBox;
+    _language->setObjectName(QStringLiteral("language"));
+    _language->addItem(QStringLiteral("English"), QStringLiteral("english"));
+    _language->addItem(QStringLiteral("Tamil"), QStringLiteral("tamil"));
+    setupform::addRow(startForm, QStringLiteral("&Language:"), _language);
+    _perPage = new QComboBox;
+    _perPage->setObjectName(QStringLiteral("symbolsPerPage"));
+    for (int n : {4, 9, 16})
+        _perPage->addItem(QString::number(n), n);
+    setupform::addRow(startForm, QStringLiteral("Symbols &per page:"), _perPage);
+    layout->addWidget(start);
+
+    for (QDoubleSpinBox *box : {_period, _firstDelay, _acceptance, _ignore})
+        connect(box, &QDoubleSpinBox::valueChanged, this, &SetupTimingForm::timingChanged);
+    connect(_activateOn, &QComboBox::currentIndexChanged, this, &SetupTimingForm::timingChanged);
+    connect(_stepScanning, &QCheckBox::toggled, this, &SetupTimingForm::timingChanged);
+}
+
+void SetupTimingForm::setSetup(const Setup &setup)
+{
+    _period->setValue(toSeconds(setup.timing.scanPeriod));
+    _firstDelay->setValue(toSeconds(setup.timing.firstPositionDelay));
+    _stepScanning->setChecked(setup.timing.stepScanning);
+    _acceptance->setValue(toSeconds(setup.timing.acceptanceTime));
+    _activateOn->setCurrentIndex(setup.timing.activateOnRelease ? 1 : 0);
+    _ignore->setValue(toSeconds(setup.timing.ignoreAfterActivation));
+    _language->setCurrentIndex(qMax(0, _language->findData(setup.language)));
+    _perPage->setCurrentIndex(qMax(0, _perPage->findData(setup.iconsPerPage)));
+}
+
+void SetupTimingForm::writeTo(Setup &setup) const
+{
+    // The period moves in tenths of a second.
+    setup.timing.scanPeriod = ms{qRound64(_period->value() * 10.0) * 100};
+    setup.timing.firstPositionDelay = toMs(_firstDelay);
+    setup.timing.stepScanning = _stepScanning->isChecked();
+    setup.timing.acceptanceTime = toMs(_acceptance);
+    setup.timing.activateOnRelease = _activateOn->currentIndex() == 1;
+    setup.timing.ignoreAfterActivation = toMs(_ignore);
+    setup.language = _language->currentData().toString();
+    setup.iconsPerPage = _perPage->currentData().toInt();
+}
+
+} // namespace orvanel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "setup.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+
+namespace orvanel {
+
+// The part of the set-up window that holds the person's switch timing and the values the app
+// starts from: scanning, switch presses, and the start language and page size.
+class SetupTimingForm final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SetupTimingForm(QWidget *parent = nullptr);
+
+    // Shows the timing and start values of `setup`.
+    void setSetup(const Setup &setup);
+    // Puts the timing and start values as the controls show them into `setup`.
+    void writeTo(Setup &setup) const;
+
+signals:
+    void timingChanged();
+
+private:
+    QDoubleSpinBox *_period;
+    QDoubleSpinBox *_firstDelay;
+    QCheckBox *_stepScanning;
+    QDoubleSpinBox *_acceptance;
+    QComboBox *_activateOn;
+    QDoubleSpinBox *_ignore;
+    QComboBox *_language;
+    QComboBox *_perPage;
+};
+
+} // namespace orvanel
