@@ -40,6 +40,10 @@ inline const QString builtin = QStringLiteral("builtin");
 // Whether `name` can name a vocabulary: one folder name that is the same on every system, and not
 // "builtin". Letters, digits, spaces, "-", "_" and "." (not first or last), at most 64 characters.
 [[nodiscard]] bool isValidName(const QString &name);
+// Whether `a` and `b` name the same vocabulary: the same folder under the file system's rule
+// (exact on Linux, whatever the case on Windows). Every comparison of names goes through it, so
+// the one in use is never taken for another, nor another for it.
+[[nodiscard]] bool sameName(const QString &a, const QString &b);
 // Why the file `file` cannot be imported before it is even opened (not there, not a file, not
 // readable); nothing when it can be read. The import and the offer to import say the same.
 [[nodiscard]] std::optional<QString> unreadable(const QString &file);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "folderswap.h"
 #include "vocabularyrecord.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -36,17 +38,26 @@ public:
 
     [[nodiscard]] const QString &root() const { return _root; }
     [[nodiscard]] QString folder(const QString &name) const { return _root + u'/' + name; }
-    [[nodiscard]] bool contains(const QString &name) const;
+    // The stored spelling of the vocabulary `name` names (vocabulary::sameName); empty when none.
+    [[nodiscard]] QString storedName(const QString &name) const;
+    [[nodiscard]] bool contains(const QString &name) const { return !storedName(name).isEmpty(); }
     // The vocabularies by name; the work folders of imports are not among them.
     [[nodiscard]] QList<Entry> list() const;
 
     // A new hidden work folder that removes itself unless installed; nothing, with `error`, when
-    // the root cannot be made. Work folders over a day old, left by imports that were killed, are
-    // removed first.
+    // the root cannot be made. What killed swaps left is recovered first (recover()), then work
+    // folders over a day old, left by imports that were killed, are removed.
     [[nodiscard]] std::unique_ptr<QTemporaryDir> workFolder(QString &error) const;
-    // Puts a finished work folder in the place of `name`; the one it replaces is removed.
-    [[nodiscard]] bool install(QTemporaryDir &work, const QString &name, QString &error) const;
+    // Puts a finished work folder in the place of `name`, written through to the disk first; the
+    // one it replaces is removed with the work folder.
+    [[nodiscard]] bool install(QTemporaryDir &work, const QString &name, QString &error,
+                               const SwapSteps &steps = {}) const;
     [[nodiscard]] bool remove(const QString &name, QString &error) const;
+
+    // Puts back a vocabulary that a swap killed half-way left parked with no folder under its
+    // name, and removes parked copies whose swap had finished. One line for each vocabulary put
+    // back or that could not be.
+    QStringList recover() const;
 
 private:
     void _removeStaleWork() const;

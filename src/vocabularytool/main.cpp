@@ -118,9 +118,9 @@ int list(const VocabularyStore &store, const Setup &setup)
                         .arg(size(e.bytes), e.record->source, e.record->imported.toString(Qt::ISODate));
         else
             line += QStringLiteral("no record of where it came from, %1").arg(size(e.bytes));
-        if (setup.englishVocabulary == e.name)
+        if (vocabulary::sameName(setup.englishVocabulary, e.name))
             line += QStringLiteral("; in use for English");
-        if (setup.tamilVocabulary == e.name)
+        if (vocabulary::sameName(setup.tamilVocabulary, e.name))
             line += QStringLiteral("; in use for Tamil");
         out(line);
     }
@@ -135,17 +135,19 @@ int use(const VocabularyStore &store, const SetupFile &file, Setup setup, const 
         return usageError(QStringLiteral("use needs --language english or --language tamil"));
     const QString &name = a.positional.at(1);
     const bool builtin = name.compare(vocabulary::builtin, Qt::CaseInsensitive) == 0;
-    if (!builtin && !store.contains(name)) {
+    // Kept as it is stored, so that every later comparison sees the same name.
+    const QString stored = builtin ? QString() : store.storedName(name);
+    if (!builtin && stored.isEmpty()) {
         err(QStringLiteral("there is no vocabulary named \"%1\" (see: orvanel-vocabulary list)").arg(name));
         return 1;
     }
-    chooseVocabulary(setup, a.language, builtin ? QString() : name);
+    chooseVocabulary(setup, a.language, stored);
     if (const QString error = file.save(setup); !error.isEmpty()) {
         err(error);
         return 1;
     }
     out(QStringLiteral("The boards show \"%1\" for %2 from the next start of Orvanel.")
-            .arg(builtin ? vocabulary::builtin : name, a.language));
+            .arg(builtin ? vocabulary::builtin : stored, a.language));
     return 0;
 }
 
@@ -156,7 +158,7 @@ int remove(const VocabularyStore &store, const Setup &setup, const Arguments &a)
     const QString &name = a.positional.at(1);
     // The person's boards must never go empty under them.
     for (const QString &language : {QStringLiteral("english"), QStringLiteral("tamil")}) {
-        if (vocabularyFor(setup, language) == name) {
+        if (vocabulary::sameName(vocabularyFor(setup, language), name)) {
             err(QStringLiteral("\"%1\" is in use for %2; choose another first (orvanel-vocabulary use builtin "
                                "--language %2)")
                     .arg(name, language));
@@ -224,6 +226,8 @@ int main(int argc, char *argv[])
     const SetupFile file(userplaces::setupFile(), console);
     const Setup setup = file.load();
     const VocabularyStore store(userplaces::vocabularies());
+    for (const QString &line : store.recover())
+        err(line);
     const QString &command = a.positional.first();
     if (command == QLatin1String("import")) {
         // Placeholder cards are drawn in the app's own fonts: a machine without fonts for the

@@ -1,6 +1,7 @@
 #include "folderswap.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <windows.h>
@@ -18,16 +19,23 @@ QString lastError()
     return out;
 }
 
+const wchar_t *native(const QString &path)
+{
+    return reinterpret_cast<const wchar_t *>(path.utf16());
+}
+
+// Written through: the move is on the disk when it returns.
 bool move(const QString &from, const QString &to)
 {
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()), 0) != 0;
+    return MoveFileExW(native(QDir::toNativeSeparators(from)), native(QDir::toNativeSeparators(to)),
+                       MOVEFILE_WRITE_THROUGH) != 0;
 }
 } // namespace
 
 // Windows has no exchange of two folders: the old one steps aside, the new one takes its place,
 // and a failure in between puts the old one back.
-bool swapFolderIntoPlace(const QString &fresh, const QString &target, QString &error)
+bool swapFolderIntoPlace(const QString &fresh, const QString &target, const QString &parked, QString &error,
+                         const SwapSteps &steps)
 {
     if (!QFileInfo::exists(target)) {
         if (move(fresh, target))
@@ -35,17 +43,54 @@ bool swapFolderIntoPlace(const QString &fresh, const QString &target, QString &e
         error = lastError();
         return false;
     }
-    const QString aside = fresh + QStringLiteral(".old");
-    if (!move(target, aside)) {
+    if (QFileInfo::exists(parked)) {
+        error = QStringLiteral("%1 is in the way").arg(QDir::toNativeSeparators(parked));
+        return false;
+    }
+    if (!move(target, parked)) {
         error = lastError();
         return false;
     }
+    if (steps.betweenMoves)
+        steps.betweenMoves();
     if (!move(fresh, target)) {
         error = lastError();
-        move(aside, target);
+        move(parked, target);
         return false;
     }
-    move(aside, fresh);
+    move(parked, fresh);
+    return true;
+}
+
+// Folders cannot be flushed on Windows; the moves that name them are written through instead.
+bool syncFolder(const QString &folder, QString &error)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir::toNativeSeparators(it.next());
+        const HANDLE file = CreateFileW(native(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = QStringLiteral("%1: %2").arg(path, lastError());
+            return false;
+        }
+        const bool flushed = FlushFileBuffers(file) != 0;
+        if (!flushed)
+            error = QStringLiteral("%1: %2").arg(path, lastError());
+        CloseHandle(file);
+        if (!flushed)
+            return false;
+    }
+    return true;
+}
+
+} // namespace orvanel
+
+namespace orvanel {
+
+// The moves are written through (MOVEFILE_WRITE_THROUGH): nothing is left to write.
+bool syncFolderNames(const QString &, QString &)
+{
     return true;
 }
 
