@@ -80,6 +80,14 @@ std::optional<QByteArray> VocabularyAssetBundle::readBytes(const QString &path) 
     return route.bundle ? route.bundle->readBytes(route.path) : std::nullopt;
 }
 
+// Through the bundle that holds the file, so a picture too large to serve is said, as it is for
+// the built-in ones.
+AssetBytes VocabularyAssetBundle::readBinary(const QString &path) const
+{
+    const Route route = _route(path);
+    return route.bundle ? route.bundle->readBinary(route.path) : AssetBytes{};
+}
+
 std::optional<QString> VocabularyAssetBundle::resolve(const QString &path) const
 {
     const Route route = _route(path);

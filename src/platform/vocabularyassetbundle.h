@@ -34,6 +34,7 @@ public:
 
     void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) override;
     [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override;
+    [[nodiscard]] AssetBytes readBinary(const QString &path) const override;
     [[nodiscard]] std::optional<QString> resolve(const QString &path) const override;
 
 private:

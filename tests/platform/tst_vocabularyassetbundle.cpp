@@ -1,0 +1,71 @@
+#include "fakeassetbundle.h"
+#include "fileassetbundle.h"
+#include "picturecache.h"
+#include "preferences.h"
+#include "recordingconsole.h"
+#include "setup.h"
+#include "testmain.h"
+#include "testpictures.h"
+#include "vocabularyassetbundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace orvanel;
+
+// A personal vocabulary's files are served under the same limits, and refused with the same
+// lines, as the app's own.
+class TestVocabularyAssetBundle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aPictureTooLargeIsSaid_data();
+    void aPictureTooLargeIsSaid();
+};
+
+void TestVocabularyAssetBundle::aPictureTooLargeIsSaid_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("over the limit") << FileAssetBundle::BinarySizeLimit + 1 << false;
+    QTest::newRow("a real picture") << qint64(-1) << true;
+}
+
+void TestVocabularyAssetBundle::aPictureTooLargeIsSaid()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, shown);
+    QTemporaryDir store;
+    QVERIFY(QDir().mkpath(store.filePath(QStringLiteral("Mine/symbols"))));
+    QFile catalogue(store.filePath(QStringLiteral("Mine/catalogue.json")));
+    QVERIFY(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write(R"({"categories":[]})");
+    catalogue.close();
+    QFile picture(store.filePath(QStringLiteral("Mine/symbols/big.png")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    if (size < 0)
+        picture.write(test::pngBytes(40));
+    else
+        QVERIFY(picture.resize(size)); // sparse: costs no disk
+    picture.close();
+
+    test::FakeAssetBundle builtin;
+    Setup setup;
+    setup.englishVocabulary = QStringLiteral("Mine");
+    Preferences preferences;
+    test::RecordingConsole console;
+    VocabularyAssetBundle assets(builtin, store.path(), setup, preferences, console);
+    PictureCache pictures(assets, console);
+    QCOMPARE(!pictures.picture(QStringLiteral("lib/assets/symbols/big.png"), {32, 32}).isNull(), shown);
+    const QStringList said = console.linesStartingWith(QStringLiteral("Error loading picture: Asset too large: "));
+    if (size > FileAssetBundle::BinarySizeLimit) {
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QLatin1String("big.png")), qPrintable(said.first()));
+    } else {
+        QVERIFY2(console.lines.isEmpty(), qPrintable(console.lines.join(u'\n')));
+    }
+}
+
+ORVANEL_TEST_MAIN(TestVocabularyAssetBundle)
+#include "tst_vocabularyassetbundle.moc"
