@@ -33,8 +33,9 @@ void ScanCycle::start()
     if (_currentPeriod <= std::chrono::milliseconds(0))
         _currentPeriod = standardPeriod;
     _stepping = _params.access && _params.access->stepScanning;
-    // A scan started while paused (a board attached meanwhile) waits for the resume.
-    if (!_stepping && !_paused)
+    // A scan started while paused (a board attached meanwhile) waits for the resume, and one
+    // started while frozen for the switch's release.
+    if (!_stepping && !_paused && !_frozen)
         _schedule(_firstPositionLit());
 }
 
@@ -54,8 +55,30 @@ void ScanCycle::_cancelTimer()
 
 void ScanCycle::step()
 {
-    if (_active && !_paused && _stepping)
-        _tick();
+    if (!_active || _paused || _frozen || !_stepping)
+        return;
+    // The count rule lights position 0 for two ticks; a step that showed no change would look
+    // like a press that was lost.
+    if (_params.rule == ScanRule::Count)
+        _counter = _highlightedIndex + 1;
+    _tick();
+}
+
+void ScanCycle::freeze()
+{
+    if (_frozen)
+        return;
+    _frozen = true;
+    _cancelTimer();
+}
+
+void ScanCycle::unfreeze()
+{
+    if (!_frozen)
+        return;
+    _frozen = false;
+    if (_active && !_paused && !_stepping)
+        _schedule(_firstPositionLit());
 }
 
 void ScanCycle::pause()

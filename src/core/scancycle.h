@@ -49,14 +49,21 @@ public:
     // the first tick comes one full period later.
     void start();
     void stop();
-    // Step scanning: one move of the highlight, exactly as a timer tick would make it. Nothing
-    // while the scan is stopped or paused.
+    // Step scanning: one move of the highlight, as a timer tick would make it, except that a step
+    // always moves (the count rule's first position gets no second turn). Nothing while the scan
+    // is stopped, paused or frozen.
     void step();
     // While the caregiver's window is open: no tick at all, also for a scan started meanwhile.
     // Resuming starts a running scan afresh, with the set-up as it is then.
     void pause();
     void resume();
     [[nodiscard]] bool isPaused() const { return _paused; }
+    // While the switch is held toward its hold time: the highlight stays where it was when the
+    // switch went down (no tick, no step), so the press takes what the person aimed at. Letting
+    // go gives the lit position a full period again; the counter goes on from where it was.
+    void freeze();
+    void unfreeze();
+    [[nodiscard]] bool isFrozen() const { return _frozen; }
     // Started and not stopped: in step scanning this holds although no timer runs.
     [[nodiscard]] bool isActive() const { return _active; }
     // Board page change: nothing lit, then a fresh start.
@@ -99,6 +106,7 @@ private:
     std::chrono::milliseconds _currentPeriod{0};
     bool _active = false;
     bool _paused = false;
+    bool _frozen = false;
     bool _stepping = false;
 };
 

@@ -1,6 +1,26 @@
 #include "switchfilter.h"
 
+#include <Qt>
+
+#include <algorithm>
+
 namespace orvanel {
+
+SwitchAction switchAction(int source, bool stepScanning)
+{
+    if (stepScanning) {
+        if (source == Qt::Key_Space || source == Qt::Key_1 || source == switchsource::rightButton)
+            return SwitchAction::Move;
+        if (source == Qt::Key_Return || source == Qt::Key_Enter || source == Qt::Key_2 ||
+            source == switchsource::leftButton)
+            return SwitchAction::Activate;
+        return SwitchAction::None;
+    }
+    if (source == Qt::Key_Space || source == Qt::Key_Return || source == Qt::Key_Enter ||
+        source == switchsource::leftButton)
+        return SwitchAction::Activate;
+    return SwitchAction::None;
+}
 
 SwitchFilter::SwitchFilter(Clock &clock, const AccessTiming &timing) : _clock(clock), _timing(timing) {}
 
@@ -16,11 +36,13 @@ void SwitchFilter::press(Source source)
     Press &p = _down[source];
     if (isIgnoring()) {
         p.ignored = true;
+        _updateHolding();
         _tell(source, Verdict::IgnoredAfterPress);
         return;
     }
     if (_timing.acceptanceTime <= std::chrono::milliseconds(0)) {
         p.heldLongEnough = true;
+        _updateHolding();
         if (!_timing.activateOnRelease)
             _accept(source);
         return;
@@ -35,11 +57,13 @@ void SwitchFilter::press(Source source)
         // Another switch may have counted while this one was held.
         if (isIgnoring()) {
             it->second.ignored = true;
+            _updateHolding();
             _tell(source, Verdict::IgnoredAfterPress);
             return;
         }
         _accept(source);
     });
+    _updateHolding();
 }
 
 void SwitchFilter::release(Source source)
@@ -49,6 +73,7 @@ void SwitchFilter::release(Source source)
         return;
     const Press p = std::move(it->second);
     _down.erase(it);
+    _updateHolding();
     if (p.ignored || p.counted)
         return;
     if (!p.heldLongEnough) {
@@ -65,7 +90,11 @@ void SwitchFilter::release(Source source)
     }
 }
 
-void SwitchFilter::reset() { _down.clear(); }
+void SwitchFilter::reset()
+{
+    _down.clear();
+    _updateHolding();
+}
 
 void SwitchFilter::_accept(Source source)
 {
@@ -75,6 +104,8 @@ void SwitchFilter::_accept(Source source)
     }
     if (_timing.ignoreAfterActivation > std::chrono::milliseconds(0))
         _ignoreTimer = _clock.startSingleShot(_timing.ignoreAfterActivation, [] {});
+    // The scan moves again before the press acts, so a step it makes is not held back.
+    _updateHolding();
     _tell(source, Verdict::Accepted);
     if (_onAccepted)
         _onAccepted(source);
@@ -84,6 +115,19 @@ void SwitchFilter::_tell(Source source, Verdict verdict)
 {
     if (_onVerdict)
         _onVerdict(source, verdict);
+}
+
+void SwitchFilter::_updateHolding()
+{
+    // Only a hold time makes a press wait; release mode without one takes what is lit at release.
+    const bool holding = _timing.acceptanceTime > std::chrono::milliseconds(0) &&
+                         std::any_of(_down.begin(), _down.end(),
+                                     [](const auto &entry) { return !entry.second.ignored && !entry.second.counted; });
+    if (holding == _holding)
+        return;
+    _holding = holding;
+    if (_onHolding)
+        _onHolding(holding);
 }
 
 } // namespace orvanel

@@ -2,6 +2,8 @@
 
 #include "alertdialog.h"
 #include "navigator.h"
+#include "scancycle.h"
+#include "screen.h"
 #include "switchfilter.h"
 
 #include <QApplication>
@@ -13,8 +15,8 @@ namespace orvanel {
 
 namespace {
 // Filter sources: keys by their key code, the mouse buttons below any key code.
-constexpr int leftButtonSource = -1;
-constexpr int rightButtonSource = -2;
+constexpr int leftButtonSource = switchsource::leftButton;
+constexpr int rightButtonSource = switchsource::rightButton;
 } // namespace
 
 SwitchInput::SwitchInput(Navigator &navigator, Clock &clock, const AccessTiming &timing, QObject *parent)
@@ -22,6 +24,7 @@ SwitchInput::SwitchInput(Navigator &navigator, Clock &clock, const AccessTiming 
       _filter(std::make_unique<SwitchFilter>(clock, timing))
 {
     _filter->onAccepted([this](int source) { _accepted(source); });
+    _filter->onHolding([this](bool holding) { _holding(holding); });
 }
 
 SwitchInput::~SwitchInput() = default;
@@ -30,20 +33,6 @@ void SwitchInput::reset()
 {
     _filter->reset();
     _pressTarget.clear();
-}
-
-SwitchInput::Action SwitchInput::_keyAction(int key) const
-{
-    if (_timing.stepScanning) {
-        if (key == Qt::Key_Space || key == Qt::Key_1)
-            return Action::Move;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_2)
-            return Action::Activate;
-        return Action::None;
-    }
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
-        return Action::Activate;
-    return Action::None;
 }
 
 bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
@@ -81,8 +70,9 @@ bool SwitchInput::eventFilter(QObject *watched, QEvent *event)
 bool SwitchInput::_filterKey(QWidget *, QEvent *event)
 {
     auto *key = static_cast<QKeyEvent *>(event);
-    const Action action = _keyAction(key->key());
-    if (action == Action::None && key->key() != Qt::Key_Escape)
+    // Key codes are positive, so no key is taken for a mouse button.
+    const int code = key->key();
+    if ((code <= 0 || switchAction(code, _timing.stepScanning) == SwitchAction::None) && code != Qt::Key_Escape)
         return false;
     // Held keys repeat; only the first press and the last release are the switch's.
     if (!key->isAutoRepeat()) {
@@ -143,11 +133,29 @@ void SwitchInput::_accepted(int source)
         _replayClick();
         return;
     }
-    const bool move = source == rightButtonSource || (_timing.stepScanning && _keyAction(source) == Action::Move);
-    if (move)
+    if (switchAction(source, _timing.stepScanning) == SwitchAction::Move)
         _navigator.switchStep();
     else
         _navigator.switchPressed();
+}
+
+void SwitchInput::_holding(bool holding)
+{
+    if (holding) {
+        Screen *top = _navigator.top();
+        if (!top || !top->isScanned() || !top->scanCycle())
+            return;
+        _frozen = top;
+        top->scanCycle()->freeze();
+        return;
+    }
+    // The screen held may have been closed meanwhile, or another put above it.
+    QPointer<Screen> screen = _frozen;
+    _frozen.clear();
+    if (screen && !screen->isDisposed()) {
+        if (ScanCycle *cycle = screen->scanCycle())
+            cycle->unfreeze();
+    }
 }
 
 void SwitchInput::_replayClick()

@@ -11,6 +11,7 @@ namespace orvanel {
 struct AccessTiming;
 class Clock;
 class Navigator;
+class Screen;
 class SwitchFilter;
 
 // The switches. Most switch interfaces send Space or Enter instead of a click: a press of Space,
@@ -22,7 +23,9 @@ class SwitchFilter;
 // held for a while, may act when let go, and presses right after one that counted may be
 // ignored. A mouse press held back this way reaches its widget only once it counts. With step
 // scanning, Space, the key 1 and the right mouse button move the highlight one position, and
-// Return, keypad Enter, the key 2 and a click activate.
+// Return, keypad Enter, the key 2 and a click activate (switchAction() decides, for the set-up
+// window's Try-it area too). While a press waits for its hold time, the top screen's scan stands
+// still, so the press takes what was lit when the switch went down.
 class SwitchInput final : public QObject
 {
     Q_OBJECT
@@ -37,12 +40,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Action { None, Activate, Move };
-    [[nodiscard]] Action _keyAction(int key) const;
     bool _filterKey(QWidget *widget, QEvent *event);
     bool _filterMouse(QWidget *widget, QEvent *event);
     void _accepted(int source);
     void _replayClick();
+    void _holding(bool holding);
 
     Navigator &_navigator;
     const AccessTiming &_timing;
@@ -51,6 +53,8 @@ private:
     QPointer<QWidget> _pressTarget;
     QPoint _pressAt;
     bool _replaying = false;
+    // The screen whose scan stands still while a press is held.
+    QPointer<Screen> _frozen;
 };
 
 } // namespace orvanel

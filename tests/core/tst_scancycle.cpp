@@ -24,6 +24,8 @@ private slots:
     void stepScanning_data();
     void stepScanning();
     void pauseHoldsEveryTick();
+    void freezeKeepsTheHighlightWhereItWas_data();
+    void freezeKeepsTheHighlightWhereItWas();
 };
 
 // (rule, positions, elapsed ms) -> lit position (-1 nothing) right after that moment.
@@ -250,8 +252,10 @@ void TestScanCycle::stepScanning_data()
     QTest::newRow("board: 0 after 8") << board << 7 << 8 << 0;
     QTest::newRow("step: English before") << step << 3 << 0 << 0;
     QTest::newRow("step: Tamil after one") << step << 3 << 1 << 1;
-    QTest::newRow("count: bar 0 stays after one") << count << 8 << 1 << 0;
-    QTest::newRow("count: bar 1 after two") << count << 8 << 2 << 1;
+    // Every step moves, also where the timer gives position 0 two periods.
+    QTest::newRow("count: bar 1 after one") << count << 8 << 1 << 1;
+    QTest::newRow("count: Back after seven") << count << 8 << 7 << 7;
+    QTest::newRow("count: bar 0 after eight") << count << 8 << 8 << 0;
 }
 
 void TestScanCycle::stepScanning()
@@ -313,6 +317,66 @@ void TestScanCycle::pauseHoldsEveryTick()
     cycle.resume();
     clock.advance(60s);
     QCOMPARE(ticks, 3);
+}
+
+// A 2 s flag scan over 3 positions, frozen at 4.5 s for 10 s; then (ms after the release, lit)
+// pairs, with a first-position delay or not. Letting go gives the lit position a full period (and
+// position 0 its extra time) again.
+void TestScanCycle::freezeKeepsTheHighlightWhereItWas_data()
+{
+    QTest::addColumn<int>("firstDelayMs");
+    QTest::addColumn<QList<int>>("afterRelease");
+
+    // The counter goes on: the next position, not a fresh scan from position 0.
+    QTest::newRow("periodic, 1 lit") << 0 << QList<int>{0, 1, 1999, 1, 2000, 2, 4000, 0};
+    QTest::newRow("first-position delay, 0 lit") << 1000 << QList<int>{2999, 0, 3000, 1, 5000, 2, 7000, 0, 9999, 0, 10000, 1};
+}
+
+void TestScanCycle::freezeKeepsTheHighlightWhereItWas()
+{
+    QFETCH(int, firstDelayMs);
+    QFETCH(QList<int>, afterRelease);
+
+    test::ManualClock clock;
+    AccessTiming access;
+    access.firstPositionDelay = std::chrono::milliseconds(firstDelayMs);
+    int ticks = 0;
+    ScanCycle cycle(clock, {3, ScanRule::Flag, {}, &access}, [&] { ++ticks; });
+    cycle.start();
+    clock.advance(4500ms);
+    const int lit = cycle.litPosition();
+    const int ticksBefore = ticks;
+    cycle.freeze();
+    clock.advance(10s);
+    QCOMPARE(cycle.litPosition(), lit);
+    QCOMPARE(ticks, ticksBefore);
+    QCOMPARE(clock.activeTimerCount(), 0);
+
+    cycle.unfreeze();
+    const auto released = clock.now();
+    for (int i = 0; i + 1 < afterRelease.size(); i += 2) {
+        clock.advance(released + std::chrono::milliseconds(afterRelease[i]) - clock.now());
+        QCOMPARE(cycle.litPosition(), afterRelease[i + 1]);
+    }
+    QCOMPARE(clock.activeTimerCount(), 1);
+
+    // A scan restarted while frozen (a board resized, say) waits for the release too.
+    cycle.freeze();
+    cycle.start();
+    cycle.pause();
+    cycle.resume();
+    QCOMPARE(clock.activeTimerCount(), 0);
+    cycle.unfreeze();
+    QCOMPARE(clock.activeTimerCount(), 1);
+    // Step scanning: no step while frozen.
+    access.stepScanning = true;
+    cycle.clearAndRestart();
+    cycle.freeze();
+    cycle.step();
+    QCOMPARE(cycle.litPosition(), -1);
+    cycle.unfreeze();
+    cycle.step();
+    QCOMPARE(cycle.litPosition(), 0);
 }
 
 ORVANEL_TEST_MAIN(TestScanCycle)

@@ -28,6 +28,8 @@ private slots:
     void holdTimeFiltersTheMouseToo();
     void ignoreTimeDropsBounces();
     void stepScanningWithTwoSwitches();
+    void aHeldPressTakesWhatWasLitWhenItWentDown_data();
+    void aHeldPressTakesWhatWasLitWhenItWentDown();
 };
 
 static void send(QWidget *to, QEvent::Type type, int key, bool autoRepeat = false,
@@ -257,6 +259,87 @@ void TestSwitchInput::stepScanningWithTwoSwitches()
     QCOMPARE(h.navigator().depth(), 1);
     // The home menu kept its place.
     QCOMPARE(home->litScanPosition(), 2);
+}
+
+// A 0.5 s scan of the home menu (Picture Communication, Xylophone, Settings). The switch goes down
+// at `downMs` and up at `upMs` (Space, or a click on the body) -> the screen on top afterwards, and
+// the position lit all the while the switch was held.
+void TestSwitchInput::aHeldPressTakesWhatWasLitWhenItWentDown_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("onRelease");
+    QTest::addColumn<bool>("mouse");
+    QTest::addColumn<int>("downMs");
+    QTest::addColumn<int>("upMs");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("litWhileHeld");
+
+    const QString home = QStringLiteral("HomeScreen"), pictures = QStringLiteral("CategorySelection"),
+                  xylophone = QStringLiteral("XylophonePage");
+    // Picture Communication lights at 0.5 s, Xylophone at 1.0 s, Settings at 1.5 s.
+    QTest::newRow("hold 1 s: counts on Picture Communication") << 1000 << false << false << 600 << 1900 << pictures << 0;
+    QTest::newRow("hold 1 s, a click") << 1000 << false << true << 600 << 1900 << pictures << 0;
+    QTest::newRow("hold 1 s, release mode") << 1000 << true << false << 600 << 2600 << pictures << 0;
+    QTest::newRow("hold 1 s, release mode, a click") << 1000 << true << true << 1100 << 2600 << xylophone << 1;
+    QTest::newRow("hold 1 s, let go too soon") << 1000 << false << false << 600 << 1400 << home << 0;
+    // Without a hold time the release decides, on what is lit then.
+    QTest::newRow("release mode, no hold time") << 0 << true << false << 600 << 1100 << xylophone << -2;
+}
+
+void TestSwitchInput::aHeldPressTakesWhatWasLitWhenItWentDown()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, onRelease);
+    QFETCH(bool, mouse);
+    QFETCH(int, downMs);
+    QFETCH(int, upMs);
+    QFETCH(QString, opened);
+    QFETCH(int, litWhileHeld);
+
+    Harness h;
+    h.setup.timing.scanPeriod = 500ms;
+    h.setup.timing.acceptanceTime = std::chrono::milliseconds(holdMs);
+    h.setup.timing.activateOnRelease = onRelease;
+    h.start();
+    auto *home = h.topAs<HomeScreen>();
+    QWidget *body = home->findChild<QWidget *>(QStringLiteral("body"));
+    QVERIFY(body);
+    std::chrono::milliseconds now{0};
+    const auto until = [&](int ms) {
+        h.advance(std::chrono::milliseconds(ms) - now);
+        now = std::chrono::milliseconds(ms);
+    };
+    until(downMs);
+    const int litAtDown = home->litScanPosition();
+    if (mouse)
+        QTest::mousePress(body, Qt::LeftButton, Qt::NoModifier, {5, 5});
+    else
+        press(h.app.get(), Qt::Key_Space);
+    QList<int> litHeld;
+    for (int t = downMs + 100; t < upMs; t += 100) {
+        until(t);
+        if (h.top() == home)
+            litHeld.append(home->litScanPosition());
+    }
+    until(upMs);
+    if (mouse) {
+        QTest::mouseRelease(body, Qt::LeftButton, Qt::NoModifier, {5, 5});
+        h.settle();
+    } else {
+        release(h.app.get(), Qt::Key_Space);
+    }
+    QCOMPARE(h.top()->objectName(), opened);
+    if (litWhileHeld != -2) {
+        QCOMPARE(litAtDown, litWhileHeld);
+        for (int lit : std::as_const(litHeld))
+            QCOMPARE(lit, litWhileHeld);
+    }
+    // Back on the home menu the scan goes on (a press let go too soon, or after Escape).
+    if (h.top() != home)
+        send(h.app.get(), QEvent::KeyPress, Qt::Key_Escape);
+    const int before = home->litScanPosition();
+    h.advance(500ms);
+    QVERIFY(home->litScanPosition() != before);
 }
 
 ORVANEL_TEST_MAIN(TestSwitchInput)

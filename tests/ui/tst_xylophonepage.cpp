@@ -22,6 +22,7 @@ private slots:
     void directClickPlaysThatBarAndScanGoesOn();
     void leavingStopsTheScan_data();
     void leavingStopsTheScan();
+    void everyStepMovesTheHighlight();
 };
 
 namespace {
@@ -195,6 +196,27 @@ void TestXylophonePage::leavingStopsTheScan()
     // a new visit starts again on bar 0
     Harness::tap(h.top()->findChild<ScanButton *>(QStringLiteral("homeButton1")));
     QCOMPARE(h.topAs<XylophonePage>()->highlightedIndex(), 0);
+}
+
+// Step scanning: the first move goes to bar 1 (the timer's rule keeps bar 0 lit for two periods;
+// a step that changes nothing would look lost to the person), and the moves go round.
+void TestXylophonePage::everyStepMovesTheHighlight()
+{
+    Harness h;
+    h.setup.timing.stepScanning = true;
+    auto *page = open(h);
+    QVERIFY(page);
+    QList<int> lit;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(h.app.get(), Qt::Key_1);
+        h.settle();
+        lit.append(page->highlightedIndex());
+    }
+    QCOMPARE(lit, (QList<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
+    QCOMPARE(bar(page, 1)->borderWidth(), 10);
+    QTest::keyClick(h.app.get(), Qt::Key_2);
+    h.settle();
+    QCOMPARE(h.audio.played, QStringList{QStringLiteral("note2.wav")});
 }
 
 ORVANEL_TEST_MAIN(TestXylophonePage)
