@@ -41,10 +41,11 @@ std::optional<ms> parseSeconds(const QString &text, ms min, ms max, ms step)
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
-    const double inSteps = std::round(value * 1000.0 / double(step.count()));
-    const ms rounded{static_cast<qint64>(inSteps) * step.count()};
+    // The range first: only a value already known to be small may become whole milliseconds.
     if (value * 1000.0 < double(min.count()) - 0.5 || value * 1000.0 > double(max.count()) + 0.5)
         return std::nullopt;
+    const double inSteps = std::round(value * 1000.0 / double(step.count()));
+    const ms rounded{static_cast<qint64>(inSteps) * step.count()};
     return std::clamp(rounded, min, max);
 }
 

@@ -47,6 +47,11 @@ void TestSetupFile::reading_data()
     QTest::newRow("period: too long") << QByteArray("[scan]\nperiod=11\n") << 2000 << 0 << 1 << "scan/period = \"11\"";
     QTest::newRow("period: not a number") << QByteArray("[scan]\nperiod=nan\n") << 2000 << 0 << 1 << "\"nan\"";
     QTest::newRow("period: infinite") << QByteArray("[scan]\nperiod=inf\n") << 2000 << 0 << 1 << "\"inf\"";
+    // Far beyond the range: refused before any conversion to whole milliseconds could overflow.
+    QTest::newRow("period: 1e300") << QByteArray("[scan]\nperiod=1e300\n") << 2000 << 0 << 1 << "\"1e300\"";
+    QTest::newRow("period: -1e300") << QByteArray("[scan]\nperiod=-1e300\n") << 2000 << 0 << 1 << "0.5 to 10.0";
+    QTest::newRow("hold: 1e19 (just past 64 bits)") << QByteArray("[switch]\nacceptance_time=1e19\n") << 2000 << 0 << 1
+                                                     << "switch/acceptance_time";
     QTest::newRow("period: a list") << QByteArray("[scan]\nperiod=1,5\n") << 2000 << 0 << 1 << "\"1,5\"";
     QTest::newRow("hold: negative") << QByteArray("[switch]\nacceptance_time=-1\n") << 2000 << 0 << 1
                                     << "switch/acceptance_time = \"-1\"";
