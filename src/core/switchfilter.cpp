@@ -1,7 +1,5 @@
 #include "switchfilter.h"
 
-#include <Qt>
-
 #include <algorithm>
 
 namespace orvanel {
@@ -20,6 +18,15 @@ SwitchAction switchAction(int source, bool stepScanning)
         source == switchsource::leftButton)
         return SwitchAction::Activate;
     return SwitchAction::None;
+}
+
+int mouseSwitchSource(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        return switchsource::leftButton;
+    if (button == Qt::RightButton)
+        return switchsource::rightButton;
+    return switchsource::otherButton;
 }
 
 SwitchFilter::SwitchFilter(Clock &clock, const AccessTiming &timing) : _clock(clock), _timing(timing) {}

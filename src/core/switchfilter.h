@@ -3,6 +3,8 @@
 #include "accesstiming.h"
 #include "clock.h"
 
+#include <Qt>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,8 @@ constexpr int otherButton = -3; // the middle button and the rest
 // Return, keypad Enter and a click. Two switches (step scanning): Space, `1` and the right button
 // move; Return, keypad Enter, `2` and a click activate.
 [[nodiscard]] SwitchAction switchAction(int source, bool stepScanning);
+// The source of a mouse button (a tap is the left button).
+[[nodiscard]] int mouseSwitchSource(Qt::MouseButton button);
 
 // Decides which switch presses count, on the injected clock: a press counts once the switch has
 // stayed down for the acceptance time (at once when that is 0), either when that is reached or

@@ -110,6 +110,13 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     _tryFilter->onVerdict([this](int source, SwitchFilter::Verdict v) { _showVerdict(source, static_cast<int>(v)); });
     connect(_tryArea, &TryArea::pressed, this, [this](int source) { _tryFilter->press(source); });
     connect(_tryArea, &TryArea::released, this, [this](int source) { _tryFilter->release(source); });
+    // The area judges by the app's own rule for the set-up being tried.
+    _tryArea->setTiming(&_tryTiming);
+    connect(_tryArea, &TryArea::notASwitch, this, [this] {
+        _tryResult->setText(QStringLiteral("Not a switch in this set-up: the app ignores it."));
+        _tryResult->setAccessibleName(_tryResult->text());
+        _tryArea->setAccessibleName(QStringLiteral("Try the switch here: %1").arg(_tryResult->text()));
+    });
 
     connect(_form, &SetupTimingForm::timingChanged, this, &SetupWindow::_timingChanged);
 
@@ -184,7 +191,7 @@ void SetupWindow::_showVerdict(int source, int verdict)
 {
     QString which;
     if (_tryTiming.stepScanning) {
-        const bool move = source == -2 || source == Qt::Key_Space || source == Qt::Key_1;
+        const bool move = switchAction(source, true) == SwitchAction::Move;
         which = move ? QStringLiteral(" (switch 1: moves the highlight)") : QStringLiteral(" (switch 2: selects)");
     }
     switch (static_cast<SwitchFilter::Verdict>(verdict)) {

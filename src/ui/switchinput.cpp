@@ -99,6 +99,11 @@ bool SwitchInput::_filterMouse(QWidget *widget, QEvent *event)
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const bool step = _timing.stepScanning;
+    // A button that is no switch in this set-up (the middle one, the right one with one switch)
+    // taps nothing: the screens would take any button as a tap, unfiltered.
+    if (event->type() != QEvent::MouseMove &&
+        switchAction(mouseSwitchSource(mouse->button()), step) == SwitchAction::None)
+        return true;
     // Right button: the second switch in step scanning, nothing of ours otherwise.
     if (step && (mouse->button() == Qt::RightButton || (event->type() == QEvent::MouseMove &&
                                                         (mouse->buttons() & Qt::RightButton)))) {

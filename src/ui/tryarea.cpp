@@ -1,17 +1,19 @@
 #include "tryarea.h"
 
+#include "accesstiming.h"
+#include "switchfilter.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace orvanel {
 
 namespace {
+// Keys that are a switch in one set-up or the other: kept inside the area whatever is tried.
 bool isSwitchKey(int key)
 {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_1 ||
-           key == Qt::Key_2;
+    return switchAction(key, false) != SwitchAction::None || switchAction(key, true) != SwitchAction::None;
 }
-int mouseSource(Qt::MouseButton button) { return button == Qt::RightButton ? -2 : -1; }
 } // namespace
 
 TryArea::TryArea(QWidget *parent) : QFrame(parent)
@@ -23,21 +25,30 @@ TryArea::TryArea(QWidget *parent) : QFrame(parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
+bool TryArea::_takes(int source) const
+{
+    return switchAction(source, _timing && _timing->stepScanning) != SwitchAction::None;
+}
+
 void TryArea::keyPressEvent(QKeyEvent *event)
 {
-    if (!isSwitchKey(event->key()))
+    if (event->key() <= 0 || !isSwitchKey(event->key()))
         return QFrame::keyPressEvent(event);
     event->accept();
-    if (!event->isAutoRepeat())
+    if (event->isAutoRepeat())
+        return;
+    if (_takes(event->key()))
         emit pressed(event->key());
+    else
+        emit notASwitch(event->key());
 }
 
 void TryArea::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!isSwitchKey(event->key()))
+    if (event->key() <= 0 || !isSwitchKey(event->key()))
         return QFrame::keyReleaseEvent(event);
     event->accept();
-    if (!event->isAutoRepeat())
+    if (!event->isAutoRepeat() && _takes(event->key()))
         emit released(event->key());
 }
 
@@ -45,7 +56,11 @@ void TryArea::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
     event->accept();
-    emit pressed(mouseSource(event->button()));
+    const int source = mouseSwitchSource(event->button());
+    if (_takes(source))
+        emit pressed(source);
+    else
+        emit notASwitch(source);
 }
 
 void TryArea::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
@@ -53,7 +68,9 @@ void TryArea::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event)
 void TryArea::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    emit released(mouseSource(event->button()));
+    const int source = mouseSwitchSource(event->button());
+    if (_takes(source))
+        emit released(source);
 }
 
 } // namespace orvanel

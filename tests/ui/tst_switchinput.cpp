@@ -4,11 +4,13 @@
 #include "scanbutton.h"
 #include "setupfile.h"
 #include "testmain.h"
+#include "tryarea.h"
 #include "xylophonepage.h"
 
 #include <QKeyEvent>
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace orvanel;
@@ -30,6 +32,8 @@ private slots:
     void stepScanningWithTwoSwitches();
     void aHeldPressTakesWhatWasLitWhenItWentDown_data();
     void aHeldPressTakesWhatWasLitWhenItWentDown();
+    void theTryAreaJudgesAsTheAppDoes_data();
+    void theTryAreaJudgesAsTheAppDoes();
 };
 
 static void send(QWidget *to, QEvent::Type type, int key, bool autoRepeat = false,
@@ -340,6 +344,81 @@ void TestSwitchInput::aHeldPressTakesWhatWasLitWhenItWentDown()
     const int before = home->litScanPosition();
     h.advance(500ms);
     QVERIFY(home->litScanPosition() != before);
+}
+
+// An input, with one switch or two -> whether it is a switch press. The set-up window's Try-it
+// area must say "counted" exactly where the app acts, and nothing where the app ignores it.
+void TestSwitchInput::theTryAreaJudgesAsTheAppDoes_data()
+{
+    QTest::addColumn<int>("key");    // 0: a mouse button
+    QTest::addColumn<int>("button"); // with key 0
+    QTest::addColumn<bool>("twoSwitches");
+    QTest::addColumn<bool>("counts");
+
+    const int none = 0;
+    for (const bool two : {false, true}) {
+        const char *mode = two ? "two switches" : "one switch";
+        const auto row = [&](const char *what, int key, int button, bool counts) {
+            QTest::addRow("%s: %s", mode, what) << key << button << two << counts;
+        };
+        row("space", Qt::Key_Space, none, true);
+        row("return", Qt::Key_Return, none, true);
+        row("keypad enter", Qt::Key_Enter, none, true);
+        row("1", Qt::Key_1, none, two);
+        row("2", Qt::Key_2, none, two);
+        row("click", none, Qt::LeftButton, true);
+        row("right button", none, Qt::RightButton, two);
+        row("middle button", none, Qt::MiddleButton, false);
+    }
+}
+
+void TestSwitchInput::theTryAreaJudgesAsTheAppDoes()
+{
+    QFETCH(int, key);
+    QFETCH(int, button);
+    QFETCH(bool, twoSwitches);
+    QFETCH(bool, counts);
+
+    AccessTiming timing;
+    timing.stepScanning = twoSwitches;
+    TryArea area;
+    area.setTiming(&timing);
+    QSignalSpy pressed(&area, &TryArea::pressed);
+    QSignalSpy released(&area, &TryArea::released);
+    QSignalSpy ignored(&area, &TryArea::notASwitch);
+    if (key) {
+        QTest::keyPress(&area, Qt::Key(key));
+        QTest::keyRelease(&area, Qt::Key(key));
+    } else {
+        QTest::mousePress(&area, Qt::MouseButton(button));
+        QTest::mouseRelease(&area, Qt::MouseButton(button));
+    }
+    QCOMPARE(pressed.size(), counts ? 1 : 0);
+    QCOMPARE(released.size(), counts ? 1 : 0);
+    QCOMPARE(ignored.size(), counts ? 0 : 1);
+
+    // The app, with the home menu's first position lit (two switches: lit by a first move).
+    Harness h;
+    h.setup.timing = timing;
+    h.start();
+    auto *home = h.topAs<HomeScreen>();
+    if (twoSwitches) {
+        press(h.app.get(), Qt::Key_1);
+        release(h.app.get(), Qt::Key_1);
+    } else {
+        h.advance(h.setup.timing.scanPeriod);
+    }
+    QCOMPARE(home->litScanPosition(), 0);
+    if (key) {
+        press(h.app.get(), key);
+        release(h.app.get(), key);
+    } else {
+        QWidget *body = home->findChild<QWidget *>(QStringLiteral("body"));
+        QTest::mouseClick(body, Qt::MouseButton(button), Qt::NoModifier, {5, 5});
+        h.settle();
+    }
+    const bool acted = h.navigator().depth() > 1 || home->litScanPosition() != 0;
+    QCOMPARE(acted, counts);
 }
 
 ORVANEL_TEST_MAIN(TestSwitchInput)
