@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace orvanel {
 
@@ -17,6 +18,11 @@ struct BoundedJson
 
     // A UTF-8 JSON text (a byte-order mark is allowed) whose top level must be an object.
     [[nodiscard]] static BoundedJson parse(const QByteArray &bytes, qsizetype maxBytes, int maxDepth);
+
+    // The member names of the object found under `path` (names from the top level down), in the
+    // order the text writes them, which QJsonObject does not keep. `text` is JSON that parse()
+    // accepted; empty when there is no such object.
+    [[nodiscard]] static QStringList keysInOrder(QByteArrayView text, const QStringList &path);
 };
 
 } // namespace orvanel

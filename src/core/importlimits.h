@@ -22,6 +22,9 @@ struct ImportLimits
     int decodeAllocationMiB = 64;         // what the image decoder may allocate for one picture
     int pictureSide = 400;                // pictures are stored at most this large
     qint64 maxWrittenBytes = 1024 * MiB;  // the vocabulary folder
+    int maxTextChars = 300;               // a label, a symbol's words, a category's name
+    // The catalogue the app reads back: at most what it reads as one text asset.
+    qint64 maxCatalogueBytes = 32 * MiB;
 };
 
 } // namespace orvanel

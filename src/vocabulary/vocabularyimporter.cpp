@@ -47,12 +47,13 @@ private:
     QByteArray _bytes;
 };
 
-// Writes the pictures, one PNG per distinct picture, and counts every byte written.
+// Writes the pictures, one PNG per distinct picture, and counts every byte written. A picture
+// named by many buttons, or embedded in many boards, is read, decoded and written once.
 class PictureWriter
 {
 public:
     PictureWriter(BoardFiles &files, const QString &folder, const ImportLimits &limits, ImportReport &report)
-        : _files(files), _folder(folder), _limits(limits), _report(report), _maker(limits)
+        : _files(files), _embedded(files, limits), _folder(folder), _limits(limits), _report(report), _maker(limits)
     {
     }
 
@@ -63,12 +64,11 @@ public:
         QString kind = why;
         QImage image;
         QString key;
+        QByteArray content;
         if (symbol.picture.kind != PictureSource::Kind::None) {
             key = symbol.picture.kind == PictureSource::Kind::File
                       ? QStringLiteral("file:") + symbol.picture.value
-                      : QStringLiteral("data:") +
-                            QString::fromLatin1(QCryptographicHash::hash(symbol.picture.value.toUtf8(),
-                                                                         QCryptographicHash::Sha256).toHex());
+                      : QStringLiteral("data:") + symbol.picture.value + u'\n' + symbol.picture.id;
             if (const auto known = _made.constFind(key); known != _made.cend()) {
                 ++_report.picturesFound;
                 return *known;
@@ -77,7 +77,12 @@ public:
                 why = _failed.value(key);
                 kind = QStringLiteral("not decodable");
             } else {
-                image = _decode(symbol.picture, why, kind);
+                image = _decode(symbol.picture, why, kind, content);
+                if (const auto same = _byContent.constFind(content); !content.isEmpty() && same != _byContent.cend()) {
+                    ++_report.picturesFound;
+                    _made.insert(key, *same);
+                    return *same;
+                }
                 if (image.isNull()) {
                     _failed.insert(key, why);
                     _report.note(QStringLiteral("Picture of \"%1\" %2; a card with its label is used").arg(symbol.label.left(80), why));
@@ -88,6 +93,7 @@ public:
             ++_report.placeholders;
             ++_report.placeholderWhy[kind];
             key = QStringLiteral("label:") + symbol.label;
+            content.clear();
             if (const auto known = _made.constFind(key); known != _made.cend())
                 return *known;
             image = _maker.placeholder(symbol.label);
@@ -112,23 +118,31 @@ public:
             return {};
         }
         _made.insert(key, id);
+        if (!content.isEmpty())
+            _byContent.insert(content, id);
         return id;
     }
 
 private:
-    QImage _decode(const PictureSource &source, QString &why, QString &kind)
+    // `content` is set to a digest of the picture's bytes when they could be read.
+    QImage _decode(const PictureSource &source, QString &why, QString &kind, QByteArray &content)
     {
         std::optional<QByteArray> bytes;
-        if (source.kind == PictureSource::Kind::Data)
-            bytes = datauri::bytes(source.value, _limits.maxPictureBytes, why);
-        else
+        if (source.kind == PictureSource::Kind::Data) {
+            if (const auto uri = _embedded.uri(source, why))
+                bytes = datauri::bytes(*uri, _limits.maxPictureBytes, why);
+        } else {
             bytes = _files.read(source.value, _limits.maxPictureBytes, why);
+        }
         if (!bytes) {
             kind = QStringLiteral("not readable");
             if (source.kind == PictureSource::Kind::File)
                 why = source.value + u' ' + why;
             return {};
         }
+        content = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+        if (_byContent.contains(content))
+            return {};
         QImage image = _maker.decode(*bytes, why);
         if (image.isNull())
             kind = QStringLiteral("not decodable");
@@ -136,12 +150,14 @@ private:
     }
 
     BoardFiles &_files;
+    EmbeddedPictures _embedded;
     QString _folder;
     const ImportLimits &_limits;
     ImportReport &_report;
     PictureMaker _maker;
-    QHash<QString, QString> _made;   // picture key -> id
-    QHash<QString, QString> _failed; // picture key -> why
+    QHash<QString, QString> _made;       // picture key -> id
+    QHash<QString, QString> _failed;     // picture key -> why
+    QHash<QByteArray, QString> _byContent; // digest of a picture's bytes -> id
     qint64 _written = 0;
     // Picture ids differ from one import to the next, and from the built-in ones: the app keeps
     // pictures it has drawn by their path, and two vocabularies (or one imported again while the
@@ -149,10 +165,9 @@ private:
     const QString _stamp = QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0');
 };
 
-bool writeJson(const QString &path, const QJsonObject &object, QString &error)
+bool writeJson(const QString &path, const QByteArray &bytes, QString &error)
 {
     QFile file(path);
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         error = QStringLiteral("%1 cannot be written (%2)").arg(path, file.errorString());
         return false;
@@ -162,7 +177,8 @@ bool writeJson(const QString &path, const QJsonObject &object, QString &error)
 
 } // namespace
 
-ImportResult VocabularyImporter::import(const QString &file, const QString &name, const QString &language) const
+ImportResult VocabularyImporter::import(const QString &file, const QString &name, const QString &language,
+                                        const ImportControl &control) const
 {
     ImportResult result;
     result.name = name.isEmpty() ? vocabulary::nameFromFile(file) : name;
@@ -203,7 +219,13 @@ ImportResult VocabularyImporter::import(const QString &file, const QString &name
         files = std::make_unique<LoneBoard>(boardName, in.read(_limits.maxJsonBytes + 1));
     }
 
-    const MappedVocabulary mapped = mapBoardSet(*files, language, _limits, result.report);
+    const auto cancelled = [&result] {
+        result.error = cancelledError();
+        return result;
+    };
+    const MappedVocabulary mapped = mapBoardSet(*files, language, _limits, result.report, control);
+    if (control.stopped())
+        return cancelled();
     if (archive && !archive->exhausted().isEmpty())
         return fail(archive->exhausted());
     if (!mapped.error.isEmpty())
@@ -218,9 +240,13 @@ ImportResult VocabularyImporter::import(const QString &file, const QString &name
         return fail(QStringLiteral("%1 cannot be made").arg(symbols));
     PictureWriter pictures(*files, symbols, _limits, result.report);
     QJsonArray categories;
+    int done = 0;
     for (const MappedCategory &category : mapped.categories) {
         QJsonArray entries;
         for (const MappedSymbol &symbol : category.symbols) {
+            if (control.stopped())
+                return cancelled();
+            control.report(done++, result.report.symbols);
             const QString id = pictures.idFor(symbol, error);
             if (id.isEmpty())
                 return fail(error);
@@ -230,6 +256,7 @@ ImportResult VocabularyImporter::import(const QString &file, const QString &name
         }
         categories.append(QJsonObject{{QStringLiteral("name"), category.name}, {QStringLiteral("imageIds"), entries}});
     }
+    control.report(done, result.report.symbols);
     VocabularyRecord &record = result.record;
     record.source = info.fileName();
     record.imported = QDateTime::currentDateTimeUtc();
@@ -239,8 +266,19 @@ ImportResult VocabularyImporter::import(const QString &file, const QString &name
     record.author = mapped.author;
     record.categories = result.report.categories;
     record.symbols = result.report.symbols;
-    if (!writeJson(work->path() + u'/' + vocabulary::catalogueFile, {{QStringLiteral("categories"), categories}}, error) ||
-        !writeJson(work->path() + u'/' + vocabulary::recordFile, record.toJson(), error))
+    const QByteArray catalogue =
+        QJsonDocument(QJsonObject{{QStringLiteral("categories"), categories}}).toJson(QJsonDocument::Indented);
+    categories = {};
+    // The app reads a catalogue only up to its limit: a larger one would import and then show
+    // empty boards.
+    if (catalogue.size() > _limits.maxCatalogueBytes)
+        return fail(QStringLiteral("the boards' words make a catalogue of %1 bytes, more than the %2 the app reads")
+                        .arg(catalogue.size())
+                        .arg(_limits.maxCatalogueBytes));
+    if (control.stopped())
+        return cancelled();
+    if (!writeJson(work->path() + u'/' + vocabulary::catalogueFile, catalogue, error) ||
+        !writeJson(work->path() + u'/' + vocabulary::recordFile, QJsonDocument(record.toJson()).toJson(), error))
         return fail(error);
     if (!_store.install(*work, result.name, error))
         return fail(error);

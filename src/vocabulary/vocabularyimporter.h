@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importcontrol.h"
 #include "importlimits.h"
 #include "importreport.h"
 #include "vocabularyrecord.h"
@@ -33,7 +34,12 @@ public:
     }
 
     // `name` empty: made from the file's name. `language` ("english" or "tamil") empty: the boards'.
-    [[nodiscard]] ImportResult import(const QString &file, const QString &name, const QString &language) const;
+    // Safe to run on a worker thread: it touches no widget and no state of the process.
+    [[nodiscard]] ImportResult import(const QString &file, const QString &name, const QString &language,
+                                      const ImportControl &control = {}) const;
+
+    // The error of an import that `ImportControl::cancelled` stopped.
+    static QString cancelledError() { return QStringLiteral("The import was cancelled; no vocabulary was changed."); }
 
 private:
     const VocabularyStore &_store;

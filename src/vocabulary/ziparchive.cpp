@@ -105,6 +105,7 @@ std::optional<QByteArray> ZipArchive::read(const QString &name, qint64 limit, QS
         error = QStringLiteral("cannot be read (%1)").arg(QString::fromUtf8(zip_strerror(_zip)));
         return std::nullopt;
     }
+    const bool again = _counted.contains(*it);
     QByteArray out;
     char chunk[64 * 1024];
     for (;;) {
@@ -116,7 +117,8 @@ std::optional<QByteArray> ZipArchive::read(const QString &name, qint64 limit, QS
         }
         if (n == 0)
             break;
-        _inflated += n;
+        if (!again)
+            _inflated += n;
         if (_inflated > _limits.maxTotalBytes) {
             _exhausted = QStringLiteral("the file inflates to more than %1 (a zip bomb?)").arg(mib(_limits.maxTotalBytes));
             error = _exhausted;
@@ -135,6 +137,7 @@ std::optional<QByteArray> ZipArchive::read(const QString &name, qint64 limit, QS
         error = QStringLiteral("is damaged");
         return std::nullopt;
     }
+    _counted.insert(*it);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "importlimits.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -15,7 +16,8 @@ struct ImportReport;
 
 // An .obz (or any zip) opened with libzip, its files read into memory by name and never extracted.
 // Entries with unsafe names are left out with a line in the report; every byte inflated is
-// counted, so neither one entry nor all of them together can take more than the limits allow.
+// counted, so neither one entry nor all of them together can take more than the limits allow (an
+// entry read again, as a board is for its embedded pictures, counts once: at most twice the work).
 class ZipArchive final : public BoardFiles
 {
 public:
@@ -39,6 +41,7 @@ private:
     const ImportLimits &_limits;
     QStringList _names;
     QHash<QString, quint64> _index;
+    QSet<quint64> _counted; // entries read whole: reading one again costs no more of the total
     qint64 _inflated = 0;
     QString _exhausted;
 };

@@ -72,7 +72,8 @@ void TestVocabularyBoards::theBoardsShowAndSpeakTheChosenVocabulary()
     auto *board = qobject_cast<CategorySelection *>(app.navigator().top());
     QVERIFY(board);
     // The vocabulary's bundle reads on a thread of its own.
-    QTRY_COMPARE(board->categories().size(), 3);
+    // The root's boards, then the two it does not link.
+    QTRY_COMPARE(board->categories().size(), 5);
     QCOMPARE(board->categories().at(1).name, QStringLiteral("feelings"));
     QVERIFY(h.assets.textReads.isEmpty());
 

@@ -1,4 +1,7 @@
+#include "boardfiles.h"
+#include "boardsetmapping.h"
 #include "catalogue.h"
+#include "fileassetbundle.h"
 #include "platformfixtures.h"
 #include "svgpicture.h"
 #include "testmain.h"
@@ -18,6 +21,10 @@
 #include <QObject>
 #include <QTemporaryDir>
 
+#include <QSemaphore>
+
+#include <thread>
+
 #include <zip.h>
 
 using namespace orvanel;
@@ -33,6 +40,13 @@ private slots:
     void hostileFiles();
     void filesFromTheWild_data();
     void filesFromTheWild();
+    void aPictureNamedByManyButtonsIsReadOnce();
+    void boardSetShapes_data();
+    void boardSetShapes();
+    void tooMuchText_data();
+    void tooMuchText();
+    void cancelLeavesEveryVocabularyAsItWas_data();
+    void cancelLeavesEveryVocabularyAsItWas();
     void aFailedImportLeavesTheOldVocabulary();
     void importingAgainReplacesTheVocabulary();
     void workFoldersOfKilledImports_data();
@@ -150,6 +164,44 @@ QByteArray manifest(const QString &root)
     return json({{"format", "open-board-0.1"}, {"root", root}, {"paths", QJsonObject{}}});
 }
 
+// A board set in memory that counts what is read from it.
+class MemoryFiles final : public BoardFiles
+{
+public:
+    explicit MemoryFiles(QList<QPair<QString, QByteArray>> files) : _files(std::move(files)) {}
+    [[nodiscard]] QStringList names() const override
+    {
+        QStringList out;
+        for (const auto &file : _files)
+            out.append(file.first);
+        return out;
+    }
+    [[nodiscard]] std::optional<QByteArray> read(const QString &name, qint64 limit, QString &error) override
+    {
+        ++reads[name];
+        for (const auto &[n, bytes] : _files) {
+            if (n == name && bytes.size() <= limit)
+                return bytes;
+        }
+        error = QStringLiteral("not there");
+        return std::nullopt;
+    }
+    QHash<QString, int> reads;
+
+private:
+    QList<QPair<QString, QByteArray>> _files;
+};
+
+QJsonObject linkTo(const QString &label, const QString &path)
+{
+    return {{"id", label}, {"label", label}, {"load_board", QJsonObject{{"path", path}}}};
+}
+
+QJsonObject action(const QString &label, const QString &what)
+{
+    return {{"id", label}, {"label", label}, {"action", what}};
+}
+
 QStringList leftovers(const QString &root)
 {
     return QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".import-"));
@@ -213,15 +265,17 @@ void TestVocabularyImport::sampleBoards_data()
     QTest::newRow("links.obz: a root of links only makes no category")
         << "links.obz" << QStringList{"feelings", "colors"} << QList<int>{2, 2} << QStringList{"happy", "sad"} << 0 << 4
         << "";
-    QTest::newRow("lots_of_stuff.obz: actions, hidden, a link leaving the set")
-        << "lots_of_stuff.obz" << QStringList{"Lots of Stuff Board", "feelings", "living things"} << QList<int>{1, 3, 2}
-        << QStringList{"kitty"} << 2 << 4 << "links outside the file";
+    QTest::newRow("lots_of_stuff.obz: actions, hidden, a link leaving the set, boards the root does not link")
+        << "lots_of_stuff.obz"
+        << QStringList{"Lots of Stuff Board", "feelings", "living things", "Path Images and Sounds Board", "Linked Board"}
+        << QList<int>{1, 3, 2, 2, 2} << QStringList{"kitty"} << 5 << 5 << "links outside the file";
     QTest::newRow("path_images.obz: pictures by path in the zip")
         << "path_images.obz" << QStringList{"Path Images Board", "happy"} << QList<int>{1, 2} << QStringList{"sad"} << 1
         << 2 << "";
     QTest::newRow("pageset.obz: 72 boards, pictures missing from the zip")
         << "pageset.obz" << QStringList{"CommuniKate toppage", "Chatting", "Questions", "Personal Care"}
-        << QList<int>{3, 11, 13, 10} << QStringList{"Yes", "Top page", "No"} << 0 << 751 << "not linked from the root";
+        << QList<int>{3, 11, 13, 10} << QStringList{"Yes", "Top page", "No"} << 0 << 848
+        << "9 boards are not linked from the home board boards/toppage.obf";
 }
 
 void TestVocabularyImport::sampleBoards()
@@ -438,6 +492,206 @@ void TestVocabularyImport::filesFromTheWild()
         QImageReader big(_store->folder("wild") + "/symbols/" + catalogue::textForm(read.first().imageIds.first().value("id")) + ".png");
         QCOMPARE(big.size(), QSize(400, 300));
     }
+}
+
+// One data: picture named by every button of a board: no symbol holds a copy of its data (a board
+// of a few tens of kB zipped made the import take gigabytes), and it is stored once, as is the same
+// picture embedded in another board.
+void TestVocabularyImport::aPictureNamedByManyButtonsIsReadOnce()
+{
+    const QString uri = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png(300, 200).toBase64());
+    const QJsonArray images{QJsonObject{{"id", "big"}, {"data", uri}}};
+    QJsonArray buttons{linkTo("more", "c.obf")};
+    for (int i = 0; i < 300; ++i)
+        buttons.append(button(QStringLiteral("w%1").arg(i), "big"));
+    const QByteArray b = json(board("b", buttons, images));
+    const QByteArray c = json(board("c", {button("again", "big")}, images));
+
+    MemoryFiles files({{"b.obf", b}, {"c.obf", c}});
+    ImportReport report;
+    const ImportLimits limits;
+    const MappedVocabulary mapped = mapBoardSet(files, {}, limits, report);
+    QCOMPARE(mapped.categories.size(), 2);
+    QCOMPARE(mapped.categories.first().symbols.size(), 300);
+    EmbeddedPictures embedded(files, limits);
+    for (const MappedSymbol &symbol : mapped.categories.first().symbols) {
+        QVERIFY(symbol.picture.value.size() < 100);
+        QString why;
+        QCOMPARE(embedded.uri(symbol.picture, why), std::optional<QString>(uri));
+    }
+    // Read to be mapped, and once more for all its buttons' pictures.
+    QCOMPARE(files.reads.value("b.obf"), 2);
+
+    const QString file = _dir->path() + QStringLiteral("/shared.obz");
+    makeZip(file, {{"manifest.json", manifest("b.obf")}, {"b.obf", b}, {"c.obf", c}});
+    const ImportResult result = VocabularyImporter(*_store).import(file, QStringLiteral("shared"), {});
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.report.picturesFound, 301);
+    QCOMPARE(QDir(_store->folder(QStringLiteral("shared")) + QStringLiteral("/symbols")).entryList(QDir::Files).size(), 1);
+}
+
+// Board sets as other programs export them -> the categories made, in order, and a piece of a note.
+void TestVocabularyImport::boardSetShapes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("a message bar named as root, the home page elsewhere")
+        << "message bar" << QStringList{"Home", "Food", "People"} << "home.obf, which reaches 3, is taken as the home board";
+    QTest::newRow("boards linked from nowhere follow, in the manifest's order")
+        << "unlinked" << QStringList{"A", "C", "B"} << "2 boards are not linked from the home board a.obf";
+    QTest::newRow("a root of actions only, the content boards unlinked")
+        << "actions root" << QStringList{"X", "Y"} << "2 boards are not linked";
+    QTest::newRow("a root reaching most of the set stays the root")
+        << "good root" << QStringList{"A", "to b", "C"} << "1 boards are not linked";
+}
+
+void TestVocabularyImport::boardSetShapes()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, categories);
+    QFETCH(QString, note);
+
+    const QString file = _dir->path() + QStringLiteral("/set.obz");
+    const QJsonArray actions{action("Speak", ":speak"), action("Delete", ":backspace"),
+                             QJsonObject{{"id", "p"}, {"label", "Pause Access"}, {"actions", QJsonArray{":ext_pause"}}}};
+    if (kind == "message bar") {
+        makeZip(file, {{"manifest.json", manifest("bar.obf")},
+                       {"bar.obf", json(board("Bar", actions))},
+                       {"home.obf", json(board("Home", {button("hello"), linkTo("Food", "food.obf"), linkTo("People", "people.obf")}))},
+                       {"food.obf", json(board("food", {button("apple"), button("bread"), linkTo("Home", "home.obf")}))},
+                       {"people.obf", json(board("people", {button("mum"), linkTo("Home", "home.obf")}))}});
+    } else if (kind == "unlinked") {
+        // Written by hand: the order of "boards" is not the order of its keys.
+        const QByteArray m = R"({"format":"open-board-0.1","root":"a.obf",
+                                 "paths":{"boards":{"a":"a.obf","3":"c.obf","1":"b.obf"}}})";
+        makeZip(file, {{"manifest.json", m},
+                       {"a.obf", json(board("A", {button("yes")}))},
+                       {"b.obf", json(board("B", {button("no")}))},
+                       {"c.obf", json(board("C", {button("maybe")}))}});
+    } else if (kind == "actions root") {
+        makeZip(file, {{"manifest.json", manifest("menu.obf")},
+                       {"menu.obf", json(board("Menu", actions))},
+                       {"x.obf", json(board("X", {button("one")}))},
+                       {"y.obf", json(board("Y", {button("two")}))}});
+    } else if (kind == "good root") {
+        makeZip(file, {{"manifest.json", manifest("a.obf")},
+                       {"a.obf", json(board("A", {button("one"), linkTo("to b", "b.obf")}))},
+                       {"b.obf", json(board("B", {button("two")}))},
+                       {"c.obf", json(board("C", {button("three"), linkTo("to a", "a.obf")}))}});
+    }
+
+    const ImportResult result = VocabularyImporter(*_store).import(file, QStringLiteral("set"), {});
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QStringList names;
+    for (const Category &category : _catalogue(QStringLiteral("set")))
+        names.append(category.name);
+    QCOMPARE(names, categories);
+    QVERIFY2(result.report.toText().contains(note), qPrintable(result.report.toText()));
+}
+
+// Text longer than any button needs -> the button left out with a line naming it, or the import
+// refused when the catalogue would be more than the app reads.
+void TestVocabularyImport::tooMuchText_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a label of 301 characters") << "label" << "button long (\"xxx";
+    QTest::newRow("words of 12 MB") << "words" << "has 12000000 characters of text, more than 300; left out";
+    QTest::newRow("a board name of 5,000 characters") << "name" << "";
+    QTest::newRow("a catalogue larger than the app reads")
+        << "catalogue" << "Nothing was imported: the boards' words make a catalogue of";
+}
+
+void TestVocabularyImport::tooMuchText()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+
+    // What the import writes, the app must read: no catalogue beyond the app's text limit.
+    QVERIFY(ImportLimits{}.maxCatalogueBytes <= FileAssetBundle::TextSizeLimit);
+    ImportLimits limits;
+    QJsonArray buttons{button("ok")};
+    QString name = QStringLiteral("b");
+    if (kind == "label") {
+        buttons.append(QJsonObject{{"id", "long"}, {"label", QString(301, u'x')}});
+    } else if (kind == "words") {
+        buttons.append(QJsonObject{{"id", "talk"}, {"label", "talk"}, {"vocalization", QString(12000000, u'y')}});
+    } else if (kind == "name") {
+        name = QString(5000, u'n');
+    } else if (kind == "catalogue") {
+        limits.maxCatalogueBytes = 4096;
+        for (int i = 0; i < 100; ++i)
+            buttons.append(button(QStringLiteral("word number %1").arg(i)));
+    }
+    const QString file = _write(QStringLiteral("text.obf"), json(board(name, buttons)));
+    const ImportResult result = VocabularyImporter(*_store, limits).import(file, QStringLiteral("text"), {});
+    if (kind == "catalogue") {
+        QVERIFY(result.error.startsWith(message));
+        QVERIFY(!_store->contains(QStringLiteral("text")));
+        return;
+    }
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.report.toText().contains(message), qPrintable(result.report.toText()));
+    const QList<Category> read = _catalogue(QStringLiteral("text"));
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first().name.size(), kind == "name" ? 300 : 1);
+    QCOMPARE(read.first().imageIds.size(), 1);
+    QCOMPARE(catalogue::words(read.first().imageIds.first()), QStringLiteral("ok"));
+}
+
+// Cancel, set from another thread while the import runs on its own -> the import ends at its next
+// step with the cancel line, and the vocabulary it would have replaced is as it was.
+void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas_data()
+{
+    QTest::addColumn<bool>("whileMakingPictures");
+    QTest::newRow("while the boards are read") << false;
+    QTest::newRow("while the pictures are made") << true;
+}
+
+void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas()
+{
+    QFETCH(bool, whileMakingPictures);
+    QVERIFY(VocabularyImporter(*_store)
+                .import(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/inline_images.obf"), QStringLiteral("mine"), {})
+                .ok());
+    const auto catalogueBytes = [this] {
+        QFile f(_store->folder(QStringLiteral("mine")) + QStringLiteral("/catalogue.json"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = catalogueBytes();
+
+    std::atomic<bool> cancelled = false;
+    QSemaphore paused, resume;
+    QList<QPair<int, int>> calls;
+    bool pausedOnce = false;
+    ImportControl control;
+    control.cancelled = &cancelled;
+    control.progress = [&](int done, int total) {
+        calls.append({done, total});
+        if ((total > 0) == whileMakingPictures && !pausedOnce) {
+            pausedOnce = true;
+            paused.release();
+            resume.acquire();
+        }
+    };
+    ImportResult result;
+    std::thread worker([&] {
+        result = VocabularyImporter(*_store).import(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/pageset.obz"),
+                                                    QStringLiteral("mine"), {}, control);
+    });
+    paused.acquire();
+    cancelled = true;
+    resume.release();
+    worker.join();
+
+    QCOMPARE(result.error, QStringLiteral("The import was cancelled; no vocabulary was changed."));
+    QCOMPARE(calls.last().second > 0, whileMakingPictures);
+    QCOMPARE(catalogueBytes(), before);
+    QVERIFY(leftovers(_store->root()).isEmpty());
+    QCOMPARE(_store->list().size(), 1);
 }
 
 // A failure in the middle (here: the pictures outgrow what the folder may take) leaves the old
