@@ -95,6 +95,7 @@ class SwitchableSpeech final : public TextToSpeechFactory
 public:
     explicit SwitchableSpeech(TextToSpeechFactory &initial) : target(&initial) {}
     [[nodiscard]] std::unique_ptr<TextToSpeech> create() override { return target->create(); }
+    void prepareToSpeak() override { target->prepareToSpeak(); }
     TextToSpeechFactory *target;
 };
 

@@ -216,6 +216,34 @@ void measureSpeech(Report &report)
     report.add(first);
 }
 
+// Each run on a speech service of its own, started just before the app: the first word after a
+// start as a new user meets it, whatever the engine has to read first.
+void measureColdSpeech(Report &report, int runs)
+{
+    Figure cold{QStringLiteral("speech.coldFirstAudio"), QStringLiteral("speech"),
+                QStringLiteral("first word after a start, fresh speech service"), QStringLiteral("ms"), {}, 300.0, {}};
+    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
+    const QByteArray audio = qgetenv("BENCH_SPEECH_AUDIO");
+    for (int i = 0; i < runs; ++i) {
+        SpeechDaemon fresh;
+        QString why;
+        if (!fresh.start(&why)) {
+            std::fprintf(stderr, "bench: no fresh speech service: %s\n", qPrintable(why));
+            break;
+        }
+        const ChildOutput out = Child({QStringLiteral("--cold-speech-child")}).finish(120000);
+        if (const auto ms = out.value(QStringLiteral("cold_audio_ms")))
+            cold.runs.push_back(*ms);
+    }
+    // The bench's own service again, for what follows.
+    qputenv("SPEECHD_ADDRESS", address);
+    qputenv("BENCH_SPEECH_AUDIO", audio);
+    cold.note = QStringLiteral("real app started on a speech service started just before it: 1 s on the home menu, "
+                               "1.5 s on the categories, a board, its first symbol clicked 1.5 s later; to the "
+                               "first audio bytes");
+    report.add(cold);
+}
+
 void measureIdle(Report &report)
 {
     const double seconds = envNumber("BENCH_IDLE_SECONDS", 60);
@@ -310,6 +338,8 @@ int main(int argc, char *argv[])
         return runInProcessChild(argc, argv);
     if (mode == QLatin1String("--speech-child"))
         return runSpeechChild(argc, argv);
+    if (mode == QLatin1String("--cold-speech-child"))
+        return runColdSpeechChild(argc, argv);
 
     QString jsonPath;
     QStringList only;
@@ -367,6 +397,8 @@ int main(int argc, char *argv[])
         if (wanted("speech")) {
             status("speech, tap to first audio");
             measureSpeech(report);
+            status("speech, first word on a fresh speech service");
+            measureColdSpeech(report, std::min(runs, 5));
         }
         if (wanted("memory")) {
             status("memory");

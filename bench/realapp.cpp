@@ -376,4 +376,36 @@ int runSpeechChild(int argc, char **argv)
     });
 }
 
+int runColdSpeechChild(int argc, char **argv)
+{
+    const QByteArray audio = qgetenv("BENCH_SPEECH_AUDIO");
+    return runAsTheExecutable(argc, argv, [&](DesktopApp &app) {
+        if (audio.isEmpty()) {
+            std::printf("note no speech engine with a file sink\n");
+            return 1;
+        }
+        // Nothing waits for the engine here: the user does not know it exists.
+        runFor(1000);
+        app.window().navigator().pushNamed(QStringLiteral("category_selection"));
+        runFor(1500);
+        CategorySpecific *board = openBoard(app, firstCategory(app));
+        if (!runUntil([board] { return board->symbolCount() > 0; }, 10000))
+            return 1;
+        runFor(1500);
+        auto *card = board->findChild<QAbstractButton *>(QStringLiteral("symbolCard0"));
+        const FileMark before = FileMark::of(audio);
+        const qint64 tap = monotonicNs();
+        card->click();
+        while (FileMark::of(audio) == before && msSince(tap) < 30000)
+            runFor(1);
+        if (FileMark::of(audio) == before) {
+            std::printf("note no audio within 30 s\n");
+            return 1;
+        }
+        std::printf("cold_audio_ms %.3f\n", msSince(tap));
+        std::fflush(stdout);
+        return 0;
+    });
+}
+
 } // namespace orvanel::bench

@@ -27,4 +27,10 @@ int runMemoryChild(int argc, char **argv);
 // each tap the first audio bytes reach BENCH_SPEECH_AUDIO (the speech service's file sink).
 int runSpeechChild(int argc, char **argv);
 
+// The first word after a start, on a speech service started just before the app (BENCH_SPEECH_AUDIO
+// its file sink): as a user on their way to a word, the app on the home menu for a second, the
+// categories for 1.5 s, then a board, whose first symbol is tapped 1.5 s after its symbols show.
+// Prints how long after that tap the first audio bytes came (cold_audio_ms).
+int runColdSpeechChild(int argc, char **argv);
+
 } // namespace orvanel::bench

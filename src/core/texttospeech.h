@@ -14,7 +14,9 @@ namespace orvanel {
 // One screen's handle on the operating system's text-to-speech engine. Every operation answers
 // later on the UI thread through its callback, and never inside the call. An operation that
 // fails calls `failed` with the engine's error text instead of `done`. Neither runs once
-// `context` is destroyed.
+// `context` is destroyed, and destroying it withdraws the operation: words not yet spoken are
+// never spoken, and words being spoken stop. That is how a screen gives up a request it has
+// reported as failed.
 class TextToSpeech
 {
 public:
@@ -40,6 +42,11 @@ class TextToSpeechFactory
 public:
     virtual ~TextToSpeechFactory() = default;
     [[nodiscard]] virtual std::unique_ptr<TextToSpeech> create() = 0;
+    // The user is on their way to speaking (a screen that speaks has opened): the engine may do
+    // now, in the background, what its first word would otherwise wait for (such as reading its
+    // voices). Returns at once and may be called at every such screen; a start where nothing is
+    // said never pays for it.
+    virtual void prepareToSpeak() = 0;
 };
 
 } // namespace orvanel

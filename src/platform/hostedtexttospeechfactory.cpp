@@ -71,24 +71,46 @@ public:
         _watchSilence();
     }
 
+    // Once per host: a host started later is asked again when it is ready. A host that could
+    // not start is not tried again for it; the next word does that.
+    void prepare()
+    {
+        _prepareWanted = true;
+        if (_state == HostState::Up && _preparedBy != _generation) {
+            _queuePrepare(false);
+            _sendNext();
+            _watchSilence();
+        }
+    }
+
 private:
     struct Call
     {
         SpeechRequest request;
         QPointer<const QObject> context;
         Reply reply;
-        bool replayed = false; // a setting told again to a new host: no one waits for it
+        bool internal = false; // the factory's own (a setting told again, a preparation): no one waits for it
         std::shared_ptr<Timer> expiry;
     };
 
     enum class HostState { Down, Starting, Up, Ending };
+
+    void _queuePrepare(bool first)
+    {
+        _preparedBy = _generation;
+        Call call{{_nextId++, QStringLiteral("prepare"), {}, 0}, {}, {}, true, {}};
+        if (first)
+            _waiting.push_front(std::move(call));
+        else
+            _waiting.push_back(std::move(call));
+    }
 
     void _sendNext()
     {
         if (_state != HostState::Up || _inFlight)
             return;
         // A request whose context has gone has no one left to tell: the engine need not hear it.
-        while (!_waiting.empty() && !_waiting.front().replayed && !_waiting.front().context)
+        while (!_waiting.empty() && !_waiting.front().internal && !_waiting.front().context)
             _waiting.pop_front();
         if (_waiting.empty())
             return;
@@ -96,6 +118,13 @@ private:
         _waiting.pop_front();
         _inFlight->expiry.reset();
         _host->send(speechprotocol::encodeRequest(_inFlight->request));
+        // From now on the request is the host's: a screen that gives it up (its context goes,
+        // as when the screen has reported it failed) must have it withdrawn there, or its words
+        // could still be heard.
+        if (const QObject *context = _inFlight->context.data()) {
+            const quint64 id = _inFlight->request.id;
+            _withdrawal = QObject::connect(context, &QObject::destroyed, &_receiver, [this, id] { _withdraw(id); });
+        }
         _deadline = _clock.startSingleShot(_timing.answerDeadline, [this] {
             _giveUp(QStringLiteral("it did not answer within %1 seconds").arg(seconds(_timing.answerDeadline)));
         });
@@ -122,8 +151,7 @@ private:
         // Answers come in order: one with another id belongs to a request already given up.
         if (reply && reply->id != _inFlight->request.id)
             return;
-        Call call = std::move(*_inFlight);
-        _inFlight.reset();
+        Call call = _takeInFlight();
         _deadline.reset();
         SpeechAnswer answer;
         if (reply) {
@@ -154,10 +182,9 @@ private:
         _state = HostState::Down;
         _deadline.reset();
         // Settings are told again to the next host when it is ready, from what was remembered.
-        std::erase_if(_waiting, [](const Call &c) { return c.replayed; });
+        std::erase_if(_waiting, [](const Call &c) { return c.internal; });
         if (_inFlight) {
-            Call call = std::move(*_inFlight);
-            _inFlight.reset();
+            Call call = _takeInFlight();
             _deliver(call, SpeechAnswer::failure(
                                QStringLiteral("the speech service stopped (%1); it is being started again").arg(reason)));
         }
@@ -175,6 +202,22 @@ private:
             _restart = _clock.startSingleShot(_backOff, [this] { launch(); });
         }
         _backOff = std::min(_backOff * 2, _timing.longestRestart);
+    }
+
+    Call _takeInFlight()
+    {
+        QObject::disconnect(_withdrawal);
+        Call call = std::move(*_inFlight);
+        _inFlight.reset();
+        return call;
+    }
+
+    // The host takes the request back: it drops it if the engine has not had it yet, and
+    // otherwise stops its words. Its answer still comes, and goes to no one.
+    void _withdraw(quint64 id)
+    {
+        if (_host && _state == HostState::Up && _inFlight && _inFlight->request.id == id)
+            _host->send(speechprotocol::encodeWithdrawal(id));
     }
 
     // The host is broken or blocked: it is ended, and its end handled as any other.
@@ -229,9 +272,12 @@ private:
         return nullptr;
     }
 
-    // Before anything else reaches a new host: the language, rate and volume the last one had.
+    // Before anything else reaches a new host: the language, rate and volume the last one had,
+    // and its preparation if a screen asked for one.
     void _replaySettings()
     {
+        if (_prepareWanted)
+            _queuePrepare(true);
         for (const std::optional<SpeechRequest> *setting : {&_volume, &_rate, &_language}) {
             if (!*setting)
                 continue;
@@ -290,6 +336,9 @@ private:
     std::optional<SpeechRequest> _language;
     std::optional<SpeechRequest> _rate;
     std::optional<SpeechRequest> _volume;
+    bool _prepareWanted = false;
+    quint64 _preparedBy = 0; // the host generation asked to prepare
+    QMetaObject::Connection _withdrawal; // the request in flight's context, watched
     std::unique_ptr<Timer> _restart;
     std::unique_ptr<Timer> _deadline;
     std::unique_ptr<Timer> _silence;
@@ -372,6 +421,11 @@ HostedTextToSpeechFactory::~HostedTextToSpeechFactory() = default;
 std::unique_ptr<TextToSpeech> HostedTextToSpeechFactory::create()
 {
     return std::make_unique<HostedSpeechHandle>(_core);
+}
+
+void HostedTextToSpeechFactory::prepareToSpeak()
+{
+    _core->prepare();
 }
 
 void HostedTextToSpeechFactory::voiceName(const QObject *context, std::function<void(const QString &)> done)

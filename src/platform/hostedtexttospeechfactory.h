@@ -41,7 +41,9 @@ struct SpeechHostTiming
 // blocks that process only. The host is started at once, so that it is there when the user
 // finds a symbol; one host at a time. Requests go to the host one at a time, in the order made;
 // those made while it starts wait for it, for `wedgedAfter` at most, and a request whose context
-// is gone is not sent at all. The request being answered when a host ends fails with one error.
+// is gone is not sent at all; one already sent whose context goes is withdrawn from the host,
+// which then never speaks it, or stops its words. The request being answered when a host ends
+// fails with one error.
 //
 // A host that ends after it was ready is started again after a back-off on the clock (while
 // nothing waits, only a few times in a row). A host that could not start (missing, not
@@ -50,6 +52,9 @@ struct SpeechHostTiming
 // request. A new host is told the last language, rate and volume before the queue goes on. While
 // the engine has not answered for `wedgedAfter`, only a few requests wait and further ones fail
 // at once, so a wedged engine costs a bounded amount.
+//
+// prepareToSpeak() asks the host to get its engine ready (its voices read) once; every later
+// host is asked again when it is ready. It starts no host itself.
 class HostedTextToSpeechFactory final : public TextToSpeechFactory
 {
 public:
@@ -67,6 +72,7 @@ public:
     HostedTextToSpeechFactory &operator=(const HostedTextToSpeechFactory &) = delete;
 
     [[nodiscard]] std::unique_ptr<TextToSpeech> create() override;
+    void prepareToSpeak() override;
 
     // The name of the voice the engine speaks with now, answered like the handles' calls (not at
     // all if the engine fails).

@@ -30,7 +30,9 @@ public:
     virtual SpeechAnswer languages() = 0; // tags like "en-US", in the engine's own order, duplicates kept
     virtual SpeechAnswer setRate(double rate) = 0;     // the app's scale 0..1, 0.5 a normal pace
     virtual SpeechAnswer setVolume(double volume) = 0; // 0..1
-    virtual SpeechAnswer speak(const QString &text) = 0;
+    virtual SpeechAnswer speak(const QString &text) = 0; // returns once the words are queued
+    // Silences the words this engine queued or is speaking.
+    virtual SpeechAnswer stop() = 0;
     virtual SpeechAnswer voiceName() = 0;
 };
 

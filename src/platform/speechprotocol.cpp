@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace orvanel::speechprotocol {
 
 namespace {
@@ -23,9 +25,9 @@ std::optional<QJsonObject> object(const QByteArray &line)
 }
 
 // Ids are whole numbers from 1 up, well within a double's exact range.
-std::optional<quint64> id(const QJsonObject &object)
+std::optional<quint64> id(const QJsonObject &object, QLatin1String key = QLatin1String("id"))
 {
-    const QJsonValue value = object.value(QLatin1String("id"));
+    const QJsonValue value = object.value(key);
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
@@ -61,6 +63,19 @@ std::optional<SpeechRequest> decodeRequest(const QByteArray &text)
     request.text = o->value(QLatin1String("text")).toString();
     request.number = o->value(QLatin1String("number")).toDouble();
     return request;
+}
+
+QByteArray encodeWithdrawal(quint64 id)
+{
+    return line(QJsonObject{{QLatin1String("withdraw"), static_cast<double>(id)}});
+}
+
+std::optional<quint64> decodeWithdrawal(const QByteArray &text)
+{
+    const std::optional<QJsonObject> o = object(text);
+    if (!o || !o->contains(QLatin1String("withdraw")))
+        return std::nullopt;
+    return id(*o, QLatin1String("withdraw"));
 }
 
 QByteArray encodeReply(const SpeechReply &reply)
@@ -137,7 +152,64 @@ SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request)
         return engine.speak(request.text);
     if (op == QLatin1String("voiceName"))
         return engine.voiceName();
+    if (op == QLatin1String("prepare")) {
+        // What the first word would wait for: the engine's languages, read now. No one needs the
+        // list itself.
+        SpeechAnswer answer = engine.languages();
+        answer.languages.reset();
+        return answer;
+    }
     return SpeechAnswer::failure(QStringLiteral("the speech host does not know the request \"%1\"").arg(op.left(40)));
 }
 
 } // namespace orvanel::speechprotocol
+
+namespace orvanel {
+
+void SpeechHostQueue::withdraw(quint64 id)
+{
+    const std::lock_guard lock(_mutex);
+    if (std::find(_withdrawn.begin(), _withdrawn.end(), id) == _withdrawn.end())
+        _withdrawn.push_back(id);
+}
+
+bool SpeechHostQueue::_take(quint64 id)
+{
+    const std::lock_guard lock(_mutex);
+    const auto it = std::find(_withdrawn.begin(), _withdrawn.end(), id);
+    if (it == _withdrawn.end())
+        return false;
+    _withdrawn.erase(it);
+    return true;
+}
+
+SpeechReply SpeechHostQueue::run(SpeechEngine &engine, const SpeechRequest &request)
+{
+    {
+        // Requests come in the order sent: a withdrawal of an earlier one came too late to
+        // matter, and need not be kept.
+        const std::lock_guard lock(_mutex);
+        std::erase_if(_withdrawn, [&](quint64 id) { return id < request.id && id != _spoken; });
+    }
+    if (_take(request.id))
+        return {request.id, SpeechAnswer::failure(QStringLiteral("withdrawn before it reached the engine"))};
+    SpeechAnswer answer = speechprotocol::run(engine, request);
+    if (request.operation == QLatin1String("speak") && !answer.failed)
+        _spoken = request.id;
+    // Withdrawn while the engine was taking it: the words must not be heard.
+    if (_take(request.id) && _spoken == request.id) {
+        engine.stop();
+        _spoken = 0;
+    }
+    return {request.id, answer};
+}
+
+void SpeechHostQueue::stopWithdrawn(SpeechEngine &engine)
+{
+    if (_spoken == 0 || !_take(_spoken))
+        return;
+    engine.stop();
+    _spoken = 0;
+}
+
+} // namespace orvanel

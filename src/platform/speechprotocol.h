@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace orvanel {
 
@@ -13,7 +15,8 @@ namespace orvanel {
 struct SpeechRequest
 {
     quint64 id = 0;
-    QString operation; // "setLanguage", "languages", "setRate", "setVolume", "speak", "voiceName"
+    // "setLanguage", "languages", "setRate", "setVolume", "speak", "voiceName", "prepare"
+    QString operation;
     QString text;
     double number = 0;
 };
@@ -27,12 +30,15 @@ struct SpeechReply
 
 // The line protocol between the app and its speech host: one JSON object per line, each way.
 // The host says it is ready once its engine is built, then answers every request in the order
-// received, with the request's id. Whatever cannot be read is reported as nothing, never
-// trusted.
+// received, with the request's id. The app may withdraw a request it sent (one line naming its
+// id, never answered): see SpeechHostQueue. Whatever cannot be read is reported as nothing,
+// never trusted.
 namespace speechprotocol {
 
 [[nodiscard]] QByteArray encodeRequest(const SpeechRequest &request);
 [[nodiscard]] std::optional<SpeechRequest> decodeRequest(const QByteArray &line);
+[[nodiscard]] QByteArray encodeWithdrawal(quint64 id);
+[[nodiscard]] std::optional<quint64> decodeWithdrawal(const QByteArray &line);
 [[nodiscard]] QByteArray encodeReply(const SpeechReply &reply);
 [[nodiscard]] std::optional<SpeechReply> decodeReply(const QByteArray &line);
 [[nodiscard]] QByteArray readyLine();
@@ -42,5 +48,29 @@ namespace speechprotocol {
 [[nodiscard]] SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request);
 
 } // namespace speechprotocol
+
+// The host's requests on their way to the engine. Requests run one at a time on the engine's
+// thread; a withdrawal can come from any thread, also while the engine is blocked in a call. A
+// request withdrawn before it runs never reaches the engine; words withdrawn while or after
+// they were handed over are stopped as soon as the engine's thread is free (right after the
+// call that took them, or at stopWithdrawn()).
+class SpeechHostQueue
+{
+public:
+    // Any thread.
+    void withdraw(quint64 id);
+    // The engine's thread: one request, and its answer.
+    [[nodiscard]] SpeechReply run(SpeechEngine &engine, const SpeechRequest &request);
+    // The engine's thread, after a withdrawal: stops the words last handed over if they were
+    // withdrawn.
+    void stopWithdrawn(SpeechEngine &engine);
+
+private:
+    [[nodiscard]] bool _take(quint64 id);
+
+    std::mutex _mutex;
+    std::vector<quint64> _withdrawn; // ids not run yet, or the words last handed over
+    quint64 _spoken = 0;              // the request whose words the engine took last
+};
 
 } // namespace orvanel

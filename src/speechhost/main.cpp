@@ -1,8 +1,8 @@
 // orvanel-speech: the app's text-to-speech engine in a process of its own. A speech service that
 // dies or hangs can crash or block the engine's libraries; here that costs only this process,
 // which the app then starts again. Requests come one JSON line each on standard input, answers go
-// back on standard output (see speechprotocol.h). The process ends with its parent, and when its
-// input closes, even while an engine call is blocked.
+// back on standard output (see speechprotocol.h); a request the app withdraws is not spoken. The
+// process ends with its parent, and when its input closes, even while an engine call is blocked.
 #include "speechengine.h"
 #include "speechhostsystem.h"
 #include "speechprotocol.h"
@@ -40,20 +40,29 @@ int main(int argc, char *argv[])
             std::_Exit(0);
     };
 
-    // Requests are read on a thread of their own, so that the end of the input is seen even
-    // while the main thread is blocked inside the engine; they run in order on the main thread.
-    std::thread([&application, &engine, write] {
+    // Requests are read on a thread of their own, so that the end of the input, and a withdrawal,
+    // are seen even while the main thread is blocked inside the engine; they run in order on the
+    // main thread.
+    SpeechHostQueue queue;
+    std::thread([&application, &engine, &queue, write] {
         std::string line;
         while (std::getline(std::cin, line)) {
+            const QByteArray text = QByteArray::fromStdString(line);
+            if (const std::optional<quint64> withdrawn = speechprotocol::decodeWithdrawal(text)) {
+                queue.withdraw(*withdrawn);
+                QMetaObject::invokeMethod(
+                    &application, [&engine, &queue] { queue.stopWithdrawn(*engine); }, Qt::QueuedConnection);
+                continue;
+            }
             QMetaObject::invokeMethod(
                 &application,
-                [&engine, write, line = QByteArray::fromStdString(line)] {
-                    const std::optional<SpeechRequest> request = speechprotocol::decodeRequest(line);
+                [&engine, &queue, write, text] {
+                    const std::optional<SpeechRequest> request = speechprotocol::decodeRequest(text);
                     if (!request) {
                         std::fprintf(stderr, "orvanel-speech: an unreadable request was ignored\n");
                         return;
                     }
-                    write(speechprotocol::encodeReply({request->id, speechprotocol::run(*engine, *request)}));
+                    write(speechprotocol::encodeReply(queue.run(*engine, *request)));
                 },
                 Qt::QueuedConnection);
         }

@@ -14,6 +14,7 @@
 #include "scanbutton.h"
 #include "scancycle.h"
 #include "setup.h"
+#include "texttospeech.h"
 #include "titlebar.h"
 
 #include <QEvent>
@@ -170,6 +171,8 @@ public:
 CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator) : Screen(app, navigator)
 {
     setObjectName(QStringLiteral("CategorySelection"));
+    // The user is on their way to a word: the engine gets ready now, not at the first symbol.
+    app.speech.prepareToSpeak();
     _loadCategories();
     _state = std::make_unique<CategorySelectionState>(*this, clock(), app.preferences, app.setup.timing);
 

@@ -144,6 +144,8 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     : Screen(app, navigator), _categoryName(std::move(categoryName))
 {
     setObjectName(QStringLiteral("CategorySpecific"));
+    // Also when the board is opened directly: its first symbol must not wait for the engine.
+    app.speech.prepareToSpeak();
     _state = std::make_unique<CategorySpecificState>(*this, app, clock());
 
     _pages = new QStackedLayout(this);

@@ -57,6 +57,8 @@ LanguagePage::LanguagePage(const AppContext &app, Navigator &navigator)
     : Screen(app, navigator), _state(std::make_unique<LanguagePageState>(*this, clock(), app.setup.timing, app.speech.create()))
 {
     setObjectName(QStringLiteral("LanguagePage"));
+    // Choosing Tamil asks for the engine's languages: read them while the user finds the button.
+    app.speech.prepareToSpeak();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,7 +1,10 @@
 // The app's side of the speech host, on the manual clock with scripted hosts: starting,
 // ordering, restarts and their back-off, hosts that cannot start, die or fall silent, requests
-// that wait too long, settings told to a new host, and the bound on what a wedged engine costs.
+// that wait too long or are given up after they were sent, settings and the engine's preparation
+// told to a new host, and the bound on what a wedged engine costs. Then the host's side of a
+// withdrawal, on a scripted engine.
 #include "hostedtexttospeechfactory.h"
+#include "speechengine.h"
 #include "manualclock.h"
 #include "recordingconsole.h"
 #include "speechhostlauncher.h"
@@ -10,8 +13,10 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace orvanel;
@@ -25,6 +30,7 @@ struct FakeHost
     SpeechHostLauncher::Line line;
     SpeechHostLauncher::Ended ended;
     QList<SpeechRequest> received;
+    QList<quint64> withdrawn;
     bool running = true;  // its connection exists
     bool killed = false;
 
@@ -67,9 +73,13 @@ public:
 
     void send(const QByteArray &line) override
     {
+        QVERIFY(line.endsWith('\n'));
+        if (const std::optional<quint64> id = speechprotocol::decodeWithdrawal(line)) {
+            _host->withdrawn.append(*id);
+            return;
+        }
         const std::optional<SpeechRequest> request = speechprotocol::decodeRequest(line);
         QVERIFY(request);
-        QVERIFY(line.endsWith('\n'));
         _host->received.append(*request);
     }
     // As a process: the end is reported later, from the event loop.
@@ -125,6 +135,35 @@ void settle()
     QCoreApplication::sendPostedEvents();
 }
 
+// An engine that records its calls; `during` runs inside the call that takes words, as a
+// withdrawal read on the host's other thread meanwhile would.
+class ScriptedEngine final : public SpeechEngine
+{
+public:
+    QStringList calls;
+    std::function<void()> during;
+
+    SpeechAnswer setLanguage(const QString &tag) override { return _record(QStringLiteral("setLanguage ") + tag); }
+    SpeechAnswer languages() override { return _record(QStringLiteral("languages")); }
+    SpeechAnswer setRate(double) override { return _record(QStringLiteral("setRate")); }
+    SpeechAnswer setVolume(double) override { return _record(QStringLiteral("setVolume")); }
+    SpeechAnswer speak(const QString &text) override
+    {
+        if (during)
+            std::exchange(during, {})();
+        return _record(QStringLiteral("speak ") + text);
+    }
+    SpeechAnswer stop() override { return _record(QStringLiteral("stop")); }
+    SpeechAnswer voiceName() override { return _record(QStringLiteral("voiceName")); }
+
+private:
+    SpeechAnswer _record(const QString &call)
+    {
+        calls.append(call);
+        return {};
+    }
+};
+
 } // namespace
 
 class TestSpeechHostClient : public QObject
@@ -150,6 +189,10 @@ private slots:
     void unreadableAnswerFailsThatRequestOnly();
     void answersAreDroppedWithTheirContext();
     void factoryEndsItsHost();
+    void requestGivenUpAfterItWasSentIsWithdrawn();
+    void hostNeverSpeaksWhatWasWithdrawn_data();
+    void hostNeverSpeaksWhatWasWithdrawn();
+    void engineIsPreparedOncePerHostWhenAsked();
     void protocolRefusesWhatItCannotRead_data();
     void protocolRefusesWhatItCannotRead();
 
@@ -588,6 +631,119 @@ void TestSpeechHostClient::factoryEndsItsHost()
     QVERIFY(_answers.said.isEmpty());
 }
 
+void TestSpeechHostClient::requestGivenUpAfterItWasSentIsWithdrawn()
+{
+    FakeHost &host = _hosts->last();
+    host.ready();
+    auto answered = std::make_unique<QObject>();
+    _tts->speak(QStringLiteral("early"), answered.get(), _answers.done("early"), _answers.failed("early"));
+    host.answer();
+    auto sent = std::make_unique<QObject>();
+    auto waiting = std::make_unique<QObject>();
+    _tts->speak(QStringLiteral("late"), sent.get(), _answers.done("late"), _answers.failed("late"));
+    _tts->speak(QStringLiteral("never"), waiting.get(), _answers.done("never"), _answers.failed("never"));
+    _tts->speak(QStringLiteral("next"), &_context, _answers.done("next"), _answers.failed("next"));
+    const quint64 late = host.received.last().id;
+
+    // The board's watchdog gives up both: the one the host has is taken back, the other is
+    // simply never sent. One already answered needs nothing.
+    answered.reset();
+    sent.reset();
+    waiting.reset();
+    QCOMPARE(host.withdrawn, QList<quint64>{late});
+    host.answer(SpeechAnswer::failure(QStringLiteral("withdrawn")));
+    host.answer();
+    QCOMPARE(host.operations(), (QStringList{"speak early", "speak late", "speak next"}));
+    QCOMPARE(_answers.said, (QStringList{"early", "next"}));
+    QCOMPARE(host.withdrawn, QList<quint64>{late});
+
+    // A host being ended hears nothing more; its end fails the request as before.
+    auto ending = std::make_unique<QObject>();
+    _tts->speak(QStringLiteral("stuck"), ending.get(), _answers.done("stuck"), _answers.failed("stuck"));
+    _clock->advance(30s);
+    QVERIFY(host.killed);
+    ending.reset();
+    QCOMPARE(host.withdrawn, QList<quint64>{late});
+    settle();
+}
+
+// when the withdrawal reaches the host -> what its engine is asked
+void TestSpeechHostClient::hostNeverSpeaksWhatWasWithdrawn_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QStringList>("engine");
+    QTest::newRow("before the engine had it") << "before" << QStringList{};
+    QTest::newRow("while the engine takes the words") << "during" << QStringList{"speak yes", "stop"};
+    QTest::newRow("after the words were taken") << "after" << QStringList{"speak yes", "stop"};
+    QTest::newRow("after later words replaced them") << "replaced" << QStringList{"speak yes", "speak no"};
+}
+
+void TestSpeechHostClient::hostNeverSpeaksWhatWasWithdrawn()
+{
+    QFETCH(QString, when);
+    QFETCH(QStringList, engine);
+    ScriptedEngine scripted;
+    SpeechHostQueue queue;
+    const SpeechRequest yes{7, QStringLiteral("speak"), QStringLiteral("yes"), 0};
+    if (when == QLatin1String("before"))
+        queue.withdraw(yes.id);
+    if (when == QLatin1String("during"))
+        scripted.during = [&] { queue.withdraw(yes.id); };
+    const SpeechReply reply = queue.run(scripted, yes);
+    QCOMPARE(reply.id, yes.id);
+    QCOMPARE(reply.answer.failed, when == QLatin1String("before"));
+    if (when == QLatin1String("replaced"))
+        QVERIFY(!queue.run(scripted, {8, QStringLiteral("speak"), QStringLiteral("no"), 0}).answer.failed);
+    if (when == QLatin1String("after") || when == QLatin1String("replaced")) {
+        queue.withdraw(yes.id);
+        queue.stopWithdrawn(scripted);
+    }
+    // A stop is asked once, whatever else follows; other requests run as usual.
+    queue.stopWithdrawn(scripted);
+    QVERIFY(!queue.run(scripted, {9, QStringLiteral("setVolume"), {}, 1}).answer.failed);
+    queue.stopWithdrawn(scripted);
+    QCOMPARE(scripted.calls, engine + QStringList{"setVolume"});
+}
+
+void TestSpeechHostClient::engineIsPreparedOncePerHostWhenAsked()
+{
+    // Nothing at start: a start where nothing is said costs the engine nothing.
+    FakeHost &first = _hosts->last();
+    _factory->prepareToSpeak(); // still starting: asked once it is ready
+    first.ready();
+    QCOMPARE(first.operations(), QStringList{"prepare"});
+    _factory->prepareToSpeak();
+    _tts->speak(QStringLiteral("yes"), &_context, _answers.done("yes"), _answers.failed("yes"));
+    first.answer();
+    first.answer();
+    QCOMPARE(first.operations(), (QStringList{"prepare", "speak yes"}));
+    QCOMPARE(_answers.said, QStringList{"yes"});
+
+    // A new host is prepared again, after the settings it is told.
+    _tts->setLanguage(QStringLiteral("ta-IN"), &_context, _answers.done("ta"), _answers.failed("ta"));
+    first.answer();
+    first.ended(QStringLiteral("it crashed"));
+    _clock->advance(500ms);
+    FakeHost &second = _hosts->last();
+    second.ready();
+    second.answer();
+    QCOMPARE(second.operations(), (QStringList{"setLanguage ta-IN", "prepare"}));
+    second.answer();
+    _factory->prepareToSpeak();
+    QCOMPARE(second.received.size(), 2);
+
+    // A host that could not start is not started again for it: only a word does that.
+    second.ended(QStringLiteral("it crashed"));
+    _clock->advance(1s);
+    _hosts->last().ended(QStringLiteral("it ended with code 1"));
+    settle();
+    const size_t started = _hosts->started.size();
+    _factory->prepareToSpeak();
+    _clock->advance(10min);
+    QCOMPARE(_hosts->started.size(), started);
+    QCOMPARE(_answers.said, (QStringList{"yes", "ta"}));
+}
+
 void TestSpeechHostClient::protocolRefusesWhatItCannotRead_data()
 {
     QTest::addColumn<QByteArray>("line");
@@ -601,6 +757,7 @@ void TestSpeechHostClient::protocolRefusesWhatItCannotRead_data()
     QTest::newRow("op not a text") << QByteArray(R"({"id":3,"op":7})") << false << false;
     QTest::newRow("truncated") << QByteArray(R"({"id":3,"op":"sp)") << false << false;
     QTest::newRow("empty") << QByteArray() << false << false;
+    QTest::newRow("withdrawal") << QByteArray(R"({"withdraw":3})") << false << false;
 }
 
 void TestSpeechHostClient::protocolRefusesWhatItCannotRead()
@@ -610,6 +767,8 @@ void TestSpeechHostClient::protocolRefusesWhatItCannotRead()
     QFETCH(bool, reply);
     QCOMPARE(speechprotocol::decodeRequest(line).has_value(), request);
     QCOMPARE(speechprotocol::decodeReply(line).has_value(), reply);
+    // Only a withdrawal reads as one.
+    QCOMPARE(speechprotocol::decodeWithdrawal(line).has_value(), line.contains("withdraw"));
     if (request) {
         const SpeechRequest decoded = *speechprotocol::decodeRequest(line);
         QCOMPARE(decoded.text, QStringLiteral("a\nb"));

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace orvanel::test {
 
 namespace {
@@ -21,7 +23,7 @@ public:
         _engine.calls.append(QStringLiteral("getLanguages"));
         const bool fail = _engine.failOperation == QLatin1String("getLanguages");
         const auto answer = _engine.languages;
-        _engine.enqueue(context, [=] {
+        _engine.enqueue(context, QStringLiteral("getLanguages"), [=] {
             if (fail)
                 failed(QStringLiteral("getLanguages failed"));
             else
@@ -47,9 +49,10 @@ private:
     void _simple(const QString &op, const QString &arg, const QObject *context, Done done,
                  Failed failed)
     {
-        _engine.calls.append(op + QLatin1Char(' ') + arg);
+        const QString call = op + QLatin1Char(' ') + arg;
+        _engine.calls.append(call);
         const bool fail = _engine.failOperation == op;
-        _engine.enqueue(context, [=] {
+        _engine.enqueue(context, call, [=] {
             if (fail)
                 failed(op + QStringLiteral(" failed"));
             else
@@ -69,9 +72,16 @@ std::unique_ptr<TextToSpeech> FakeSpeech::create()
     return std::make_unique<FakeHandle>(*this);
 }
 
-void FakeSpeech::enqueue(const QObject *context, std::function<void()> run)
+void FakeSpeech::enqueue(const QObject *context, const QString &call, std::function<void()> run)
 {
-    _pending.push_back({context, std::move(run)});
+    const quint64 id = _nextId++;
+    _pending.push_back({context, std::move(run), id});
+    if (context) {
+        QObject::connect(context, &QObject::destroyed, &_answers, [this, id, call] {
+            if (std::any_of(_pending.begin(), _pending.end(), [id](const Pending &p) { return p.id == id; }))
+                withdrawn.append(call);
+        });
+    }
     if (autoAnswer)
         QMetaObject::invokeMethod(
             &_answers, [this] { answer(); }, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
-// Speaking a symbol on the symbol board, against the scripted engine.
+// Speaking a symbol on the symbol board, against the scripted engine; and which screens get the
+// engine ready for a first word.
 #include "alertdialog.h"
+#include "routes.h"
 #include "symbolboardfixture.h"
 #include "testmain.h"
 
@@ -30,6 +32,8 @@ private slots:
     void engineThatNeverAnswersIsReported();
     void requestReportedAsFailedIsNeverSpokenLate_data();
     void requestReportedAsFailedIsNeverSpokenLate();
+    void engineIsReadiedOnTheWayToAWord_data();
+    void engineIsReadiedOnTheWayToAWord();
 };
 
 // The first card, chosen by a click.
@@ -287,14 +291,16 @@ void TestSpeakText::engineThatNeverAnswersIsReported()
 void TestSpeakText::requestReportedAsFailedIsNeverSpokenLate_data()
 {
     QTest::addColumn<int>("answeredBefore");
-    QTest::newRow("waiting for the language") << 0;
-    QTest::newRow("waiting for the volume") << 3;
-    QTest::newRow("waiting for the words to be taken") << 4;
+    QTest::addColumn<QString>("withdrawn"); // the call the engine is told to give up
+    QTest::newRow("waiting for the language") << 0 << "setLanguage en-US";
+    QTest::newRow("waiting for the volume") << 3 << "setVolume 1";
+    QTest::newRow("waiting for the words to be taken") << 4 << "speak w1";
 }
 
 void TestSpeakText::requestReportedAsFailedIsNeverSpokenLate()
 {
     QFETCH(int, answeredBefore);
+    QFETCH(QString, withdrawn);
     SymbolBoard s;
     s.open(QStringLiteral("Food"));
     chooseFirst(s);
@@ -303,6 +309,7 @@ void TestSpeakText::requestReportedAsFailedIsNeverSpokenLate()
     s.h.advance(20s);
     const QString timedOut = QStringLiteral("Error speaking: the speech engine did not answer within 20 seconds");
     QCOMPARE(s.h.console.lines.last(), timedOut);
+    QCOMPARE(s.h.speech.withdrawn, QStringList{withdrawn});
     // The engine wakes up: the request goes no further, and says nothing more.
     const QStringList sent = s.h.speech.calls;
     const QStringList lines = s.h.console.lines;
@@ -312,6 +319,37 @@ void TestSpeakText::requestReportedAsFailedIsNeverSpokenLate()
     QCOMPARE(s.h.console.lines, lines);
     QCOMPARE(s.h.console.lines.count(timedOut), 1);
     QVERIFY(s.boardIsOpen());
+}
+
+// screens opened from the home menu -> whether the engine was asked to get ready
+void TestSpeakText::engineIsReadiedOnTheWayToAWord_data()
+{
+    QTest::addColumn<QStringList>("screens");
+    QTest::addColumn<bool>("readied");
+    QTest::newRow("home menu") << QStringList{} << false;
+    QTest::newRow("settings and xylophone") << QStringList{routes::settingsScreen, routes::xylophonePage} << false;
+    QTest::newRow("categories") << QStringList{"category_selection"} << true;
+    QTest::newRow("a symbol board") << QStringList{"board"} << true;
+    QTest::newRow("language") << QStringList{routes::settingsScreen, routes::languagePage} << true;
+}
+
+void TestSpeakText::engineIsReadiedOnTheWayToAWord()
+{
+    QFETCH(QStringList, screens);
+    QFETCH(bool, readied);
+    SymbolBoard s;
+    s.h.assets.put(QStringLiteral("lib/assets/english_category.json"), symbolCatalogue());
+    s.h.start();
+    for (const QString &screen : screens) {
+        if (screen == QLatin1String("board"))
+            s.h.navigator().push(new CategorySpecific(s.h.context, s.h.navigator(), QStringLiteral("Food")));
+        else
+            s.h.navigator().pushNamed(screen);
+        Harness::settle();
+    }
+    QCOMPARE(s.h.speech.prepared > 0, readied);
+    // Getting ready is the engine's own business: no screen waits for it or asks anything yet.
+    QVERIFY(s.h.speech.calls.isEmpty());
 }
 
 ORVANEL_TEST_MAIN(TestSpeakText)

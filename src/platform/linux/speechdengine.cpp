@@ -142,6 +142,18 @@ SpeechAnswer SpeechdEngine::speak(const QString &text)
     return {};
 }
 
+SpeechAnswer SpeechdEngine::stop()
+{
+    // Without a connection there is nothing this engine could still reach.
+    if (!_connection)
+        return {};
+    if (spd_cancel(_connection->spd) != 0) {
+        _lost();
+        return _notConnected();
+    }
+    return {};
+}
+
 SpeechAnswer SpeechdEngine::voiceName()
 {
     SpeechAnswer answer;

@@ -30,6 +30,7 @@ public:
     SpeechAnswer setRate(double rate) override;
     SpeechAnswer setVolume(double volume) override;
     SpeechAnswer speak(const QString &text) override;
+    SpeechAnswer stop() override;
     SpeechAnswer voiceName() override;
 
     // The app's speech rate (0 to 1, 0.5 a normal speaking pace) on speech-dispatcher's scale

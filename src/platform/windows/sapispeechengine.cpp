@@ -151,6 +151,15 @@ SpeechAnswer SapiSpeechEngine::speak(const QString &text)
                    QStringLiteral("Windows speech could not speak"));
 }
 
+SpeechAnswer SapiSpeechEngine::stop()
+{
+    if (!_voice)
+        return _unavailable();
+    // No text with the purge flag: SAPI's way to drop what is queued and cut off what it says.
+    return _answer(_voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr),
+                   QStringLiteral("Windows speech could not stop speaking"));
+}
+
 SpeechAnswer SapiSpeechEngine::voiceName()
 {
     SpeechAnswer answer;

@@ -32,6 +32,7 @@ public:
     SpeechAnswer setRate(double rate) override;
     SpeechAnswer setVolume(double volume) override;
     SpeechAnswer speak(const QString &text) override;
+    SpeechAnswer stop() override;
     SpeechAnswer voiceName() override;
 
     // A token's "Language" attribute (hexadecimal LCIDs, ';'-separated: "409;9") as locale tags
