@@ -94,14 +94,15 @@ public:
             out.error = QStringLiteral("the root board %1 cannot be read: %2").arg(root, why);
             return out;
         }
-        out.locale = rootBoard->value(QStringLiteral("locale")).toString();
+        // Kept in the vocabulary's record and shown on the about page: names, not documents.
+        out.locale = rootBoard->value(QStringLiteral("locale")).toString().left(_limits.maxTextChars);
         out.language = language.isEmpty() ? languageOfLocale(out.locale) : language;
         if (out.language.isEmpty())
             out.language = QStringLiteral("english");
         _code = codeOf(out.language);
         const QJsonObject licence = rootBoard->value(QStringLiteral("license")).toObject();
-        out.licence = licence.value(QStringLiteral("type")).toString().trimmed();
-        out.author = licence.value(QStringLiteral("author_name")).toString().trimmed();
+        out.licence = licence.value(QStringLiteral("type")).toString().left(_limits.maxTextChars).trimmed();
+        out.author = licence.value(QStringLiteral("author_name")).toString().left(_limits.maxTextChars).trimmed();
 
         // Every board, each once: the root, the manifest's, the archive's, then those only links name.
         _add(root);

@@ -600,7 +600,7 @@ void TestVocabularyImport::tooMuchText_data()
 
     QTest::newRow("a label of 301 characters") << "label" << "button long (\"xxx";
     QTest::newRow("words of 12 MB") << "words" << "has 12000000 characters of text, more than 300; left out";
-    QTest::newRow("a board name of 5,000 characters") << "name" << "";
+    QTest::newRow("a board name and author of 5,000 characters") << "name" << "";
     QTest::newRow("a catalogue larger than the app reads")
         << "catalogue" << "Nothing was imported: the boards' words make a catalogue of";
 }
@@ -626,7 +626,10 @@ void TestVocabularyImport::tooMuchText()
         for (int i = 0; i < 100; ++i)
             buttons.append(button(QStringLiteral("word number %1").arg(i)));
     }
-    const QString file = _write(QStringLiteral("text.obf"), json(board(name, buttons)));
+    QJsonObject b = board(name, buttons);
+    if (kind == "name")
+        b.insert("license", QJsonObject{{"type", "CC-By"}, {"author_name", QString(5000, u'a')}});
+    const QString file = _write(QStringLiteral("text.obf"), json(b));
     const ImportResult result = VocabularyImporter(*_store, limits).import(file, QStringLiteral("text"), {});
     if (kind == "catalogue") {
         QVERIFY(result.error.startsWith(message));
@@ -638,22 +641,26 @@ void TestVocabularyImport::tooMuchText()
     const QList<Category> read = _catalogue(QStringLiteral("text"));
     QCOMPARE(read.size(), 1);
     QCOMPARE(read.first().name.size(), kind == "name" ? 300 : 1);
+    QVERIFY(result.record.author.size() <= 300);
     QCOMPARE(read.first().imageIds.size(), 1);
     QCOMPARE(catalogue::words(read.first().imageIds.first()), QStringLiteral("ok"));
 }
 
-// Cancel, set from another thread while the import runs on its own -> the import ends at its next
-// step with the cancel line, and the vocabulary it would have replaced is as it was.
+// An import on a thread of its own, as the set-up window runs it. Cancel, set from another thread
+// -> the import ends at its next step with the cancel line, and the vocabulary it would have
+// replaced is as it was; not cancelled, it makes every picture (SVG and placeholder cards too).
 void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas_data()
 {
-    QTest::addColumn<bool>("whileMakingPictures");
-    QTest::newRow("while the boards are read") << false;
-    QTest::newRow("while the pictures are made") << true;
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("cancelled while the boards are read") << "boards";
+    QTest::newRow("cancelled while the pictures are made") << "pictures";
+    QTest::newRow("not cancelled") << "";
 }
 
 void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas()
 {
-    QFETCH(bool, whileMakingPictures);
+    QFETCH(QString, cancel);
+    const bool whileMakingPictures = cancel == "pictures";
     QVERIFY(VocabularyImporter(*_store)
                 .import(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/inline_images.obf"), QStringLiteral("mine"), {})
                 .ok());
@@ -671,7 +678,7 @@ void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas()
     control.cancelled = &cancelled;
     control.progress = [&](int done, int total) {
         calls.append({done, total});
-        if ((total > 0) == whileMakingPictures && !pausedOnce) {
+        if (!cancel.isEmpty() && (total > 0) == whileMakingPictures && !pausedOnce) {
             pausedOnce = true;
             paused.release();
             resume.acquire();
@@ -679,9 +686,16 @@ void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas()
     };
     ImportResult result;
     std::thread worker([&] {
-        result = VocabularyImporter(*_store).import(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/pageset.obz"),
+        result = VocabularyImporter(*_store).import(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/lots_of_stuff.obz"),
                                                     QStringLiteral("mine"), {}, control);
     });
+    if (cancel.isEmpty()) {
+        worker.join();
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(calls.last(), qMakePair(10, 10));
+        QCOMPARE(_catalogue(QStringLiteral("mine")).size(), 5);
+        return;
+    }
     paused.acquire();
     cancelled = true;
     resume.release();
