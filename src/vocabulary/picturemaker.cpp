@@ -1,5 +1,6 @@
 #include "picturemaker.h"
 
+#include "pictureformats.h"
 #include "svgpicture.h"
 
 #include <QBuffer>
@@ -8,36 +9,24 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScopeGuard>
 
 namespace orvanel {
 
 namespace {
 
-// A raster picture (PNG, JPEG, GIF, BMP, WebP...) read through Qt's image readers, shrunk while
-// decoding where the decoder can; a null image with `why` set when it cannot be read.
+// A raster picture read by Qt's reader for its format, once its header says that decoding it
+// stays within the limits; a null image with `why` set when it cannot be read.
 QImage readRaster(const QByteArray &bytes, const ImportLimits &limits, QString &why)
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (reader.format().isEmpty()) {
-        why = QStringLiteral("in a format that cannot be read");
+    qint64 budget = qint64(limits.decodeAllocationMiB) * ImportLimits::MiB;
+    if (const QString refused = pictureformats::refusal(reader, limits, limits.pictureSide, budget); !refused.isEmpty()) {
+        why = refused;
         return {};
     }
-    const QSize claimed = reader.size();
-    if (claimed.isValid() && (claimed.width() > limits.maxPictureSide || claimed.height() > limits.maxPictureSide)) {
-        why = QStringLiteral("claims %1 x %2 pixels").arg(claimed.width()).arg(claimed.height());
-        return {};
-    }
-    // Decoders that can shrink while decoding (JPEG) are asked for the final size, so the full
-    // size is never held in memory.
-    const int side = limits.pictureSide;
-    if (claimed.isValid() && !claimed.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize) &&
-        (claimed.width() > side || claimed.height() > side))
-        reader.setScaledSize(claimed.scaled(side, side, Qt::KeepAspectRatio));
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         why = QStringLiteral("cannot be decoded (%1)").arg(reader.errorString());
@@ -50,15 +39,20 @@ QImage readRaster(const QByteArray &bytes, const ImportLimits &limits, QString &
 
 QImage PictureMaker::decode(const QByteArray &bytes, QString &why) const
 {
-    // The limit is the readers' own (process-wide) one; an import is the only reader that runs
-    // while it is lowered.
-    const int previousLimit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(_limits.decodeAllocationMiB);
-    const auto restore = qScopeGuard([previousLimit] { QImageReader::setAllocationLimit(previousLimit); });
-
+    // Decoding may run beside the app's own pictures on another thread, so the readers'
+    // process-wide allocation limit is never changed here: sizes are checked before decoding.
     const int side = _limits.pictureSide;
-    // SVG is drawn by what the system offers, at the final size.
-    QImage image = isSvg(bytes) ? drawSvg(bytes, side, why) : readRaster(bytes, _limits, why);
+    QImage image;
+    if (isSvg(bytes)) {
+        // SVG is drawn by what the system offers, at the final size, from a copy that can only
+        // draw what the document carries inside itself.
+        const std::optional<QByteArray> document = selfContainedSvg(bytes, _limits, why);
+        if (!document)
+            return {};
+        image = drawSvg(*document, side, why);
+    } else {
+        image = readRaster(bytes, _limits, why);
+    }
     if (image.isNull())
         return {};
     if (image.width() > side || image.height() > side)

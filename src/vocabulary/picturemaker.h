@@ -8,8 +8,8 @@
 
 namespace orvanel {
 
-// Turns a board set's pictures into the app's: decoded with a cap on what the decoder may
-// allocate, scaled to fit the limits' side, as PNG. What cannot be decoded becomes a plain card
+// Turns a board set's pictures into the app's: only in the formats taken, decoded once their
+// claimed size shows that decoding stays within the limits, scaled to fit the limits' side. What cannot be decoded becomes a plain card
 // with the symbol's label drawn large. Needs a QGuiApplication (for fonts).
 class PictureMaker
 {

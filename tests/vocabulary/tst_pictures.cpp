@@ -2,14 +2,30 @@
 // into 400 px, colours kept. SVG is recognised by its content and drawn by what the system offers
 // at the size asked for, whatever size the document claims; where the system cannot draw SVG at
 // all (Windows without Direct2D's SVG documents, as under Wine), a plain reason and no picture.
+// A board's pictures are untrusted: an SVG draws only what it carries (never a file or address it
+// names), other formats Qt can read are refused, and decoding is bounded without touching the
+// readers' process-wide allocation limit, which the app's own pictures share.
 #include "importlimits.h"
 #include "picturemaker.h"
+#include "platformfixtures.h"
 #include "svgpicture.h"
 #include "testmain.h"
+#include "vocabularyimporter.h"
+#include "vocabularystore.h"
 
+#include <QBuffer>
+#include <QtEndian>
 #include <QColor>
 #include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
 
 using namespace orvanel;
 
@@ -24,6 +40,18 @@ private slots:
     void drawnAtTheSizeAsked_data();
     void drawnAtTheSizeAsked();
     void brokenDocumentsAreReasons();
+    void svgDrawsOnlyWhatItCarries_data();
+    void svgDrawsOnlyWhatItCarries();
+    void svgNamingAFifoDoesNotBlock();
+    void otherFormatsAreRefused_data();
+    void otherFormatsAreRefused();
+    void refusedPicturesBecomeCardsWithALine();
+    void decodingStaysWithinItsBudget_data();
+    void decodingStaysWithinItsBudget();
+    void appPicturesDecodeWhileAnImportDecodes();
+
+private:
+    QTemporaryDir _dir;
 };
 
 namespace {
@@ -48,6 +76,41 @@ bool near(QColor actual, QColor expected)
 {
     return qAbs(actual.red() - expected.red()) < 40 && qAbs(actual.green() - expected.green()) < 40 &&
            qAbs(actual.blue() - expected.blue()) < 40 && actual.alpha() > 200;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        return {};
+    return bytes;
+}
+
+QImage filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray dataAddress(const QByteArray &bytes, const char *mediaType)
+{
+    return "data:" + QByteArray(mediaType) + ";base64," + bytes.toBase64();
+}
+
+// A 20 x 20 px document holding `content`.
+QByteArray document(const QByteArray &content, const QByteArray &before = {})
+{
+    return before + "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                    "width=\"20\" height=\"20\">" +
+           content + "</svg>";
+}
+
+QByteArray imageOf(const QByteArray &href)
+{
+    return "<image x=\"0\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"" + href + "\"/>";
 }
 
 } // namespace
@@ -151,6 +214,260 @@ void TestPictures::brokenDocumentsAreReasons()
         return;
     }
     QVERIFY(!why.isEmpty());
+}
+
+// Every row but the last few names the person's own photo (green) some way: the document is
+// refused whole and its picture becomes a card, so that green never shows. What a document
+// carries inside itself (fragments, an embedded PNG, its own entities) is still drawn.
+void TestPictures::svgDrawsOnlyWhatItCarries_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<QString>("refused"); // in the reason; empty: drawn, red in the middle
+    const QString photo = _dir.filePath(QStringLiteral("photo.png"));
+    QVERIFY(filled(20, 20, QColor(0, 200, 0)).save(photo));
+    const QByteArray path = QFile::encodeName(photo);
+    const QByteArray red = "<rect width=\"20\" height=\"20\" fill=\"#ff0000\"/>";
+
+    QTest::newRow("<image> of a path") << document(imageOf(path)) << QString::fromUtf8(path);
+    QTest::newRow("<image> of a file: address") << document(imageOf("file://" + path)) << QStringLiteral("file://");
+    QTest::newRow("<image> of a relative path") << document(imageOf("photo.png")) << QStringLiteral("photo.png");
+    QTest::newRow("<image> with a plain href")
+        << document("<image width=\"20\" height=\"20\" href=\"" + path + "\"/>") << QString::fromUtf8(path);
+    QTest::newRow("<image> of a web address") << document(imageOf("https://example.org/p.png"))
+                                              << QStringLiteral("https://example.org/p.png");
+    QTest::newRow("<use> of another document") << document("<use xlink:href=\"other.svg#a\"/>")
+                                               << QStringLiteral("other.svg#a");
+    QTest::newRow("fill from another document")
+        << document("<rect width=\"20\" height=\"20\" fill=\"url(other.svg#g)\"/>") << QStringLiteral("url(other.svg#g)");
+    QTest::newRow("url() in a style attribute")
+        << document("<rect width=\"20\" height=\"20\" style=\"fill: URL( '" + path + "')\"/>") << QString::fromUtf8(path);
+    QTest::newRow("@import in a <style>") << document("<style>@import 'theme.css';</style>" + red)
+                                           << QStringLiteral("@import");
+    QTest::newRow("url() hidden by a CSS escape")
+        << document("<style><![CDATA[rect { fill: \\75 rl(" + path + ") }]]></style>" + red) << QString::fromUtf8(path);
+    QTest::newRow("external entity")
+        << document("<text>&photo;</text>", "<!DOCTYPE svg [<!ENTITY photo SYSTEM \"" + path + "\">]>")
+        << QString::fromUtf8(path);
+    QTest::newRow("XInclude")
+        << document("<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"" + path + "\" parse=\"text\"/>")
+        << QString::fromUtf8(path);
+    QTest::newRow("style sheet") << document(red, "<?xml-stylesheet type=\"text/css\" href=\"theme.css\"?>")
+                                 << QStringLiteral("theme.css");
+    QTest::newRow("embedded SVG naming the photo")
+        << document(imageOf(dataAddress(document(imageOf(path)), "image/svg+xml"))) << QStringLiteral("embedded picture");
+    QTest::newRow("embedded picture not in base64")
+        << document(imageOf("data:image/png," + encoded(filled(20, 20, Qt::red), "png").toPercentEncoding()))
+        << QStringLiteral("embedded picture that is not written in base64");
+    QTest::newRow("embedded TIFF") << document(imageOf(dataAddress(encoded(filled(20, 20, Qt::red), "tiff"), "image/tiff")))
+                                   << QStringLiteral("is TIFF");
+
+    QTest::newRow("fragments of its own")
+        << document("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
+                    "<stop offset=\"1\" stop-color=\"#ff0000\"/></linearGradient>"
+                    "<rect id=\"r\" width=\"20\" height=\"20\" style=\"fill: url(#g)\"/></defs>"
+                    "<use xlink:href=\"#r\"/>")
+        << QString();
+    QTest::newRow("embedded PNG") << document(imageOf(dataAddress(encoded(filled(20, 20, Qt::red), "png"), "image/png")))
+                                  << QString();
+    QTest::newRow("doctype with entities of its own")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                      "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">"
+                      "<!ENTITY colour \"#ff0000\">]><svg xmlns=\"&ns_svg;\" width=\"20\" height=\"20\">"
+                      "<rect width=\"20\" height=\"20\" fill=\"&colour;\"/></svg>")
+        << QString();
+    QTest::newRow("a link, a script and a foreign object left out")
+        << document("<a xlink:href=\"https://example.org/\">" + red + "</a><script>alert(1)</script>"
+                    "<foreignObject width=\"20\" height=\"20\"><img xmlns=\"http://www.w3.org/1999/xhtml\" src=\"" +
+                    path + "\"/></foreignObject>")
+        << QString();
+}
+
+void TestPictures::svgDrawsOnlyWhatItCarries()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(QString, refused);
+    QVERIFY(isSvg(svg));
+    ImportLimits limits;
+    QString why;
+    const QImage image = PictureMaker(limits).decode(svg, why);
+    if (!refused.isEmpty()) {
+        QVERIFY2(image.isNull(), qPrintable(QStringLiteral("drawn, %1 in the middle").arg(image.pixelColor(10, 10).name())));
+        QVERIFY2(why.contains(refused), qPrintable(why));
+        return;
+    }
+    if (image.isNull() && systemCannotDrawSvg(why))
+        QSKIP(qPrintable(QStringLiteral("this system cannot draw SVG: ") + why));
+    QVERIFY2(!image.isNull(), qPrintable(why));
+    QVERIFY2(near(image.pixelColor(image.width() / 2, image.height() / 2), Qt::red),
+             qPrintable(image.pixelColor(image.width() / 2, image.height() / 2).name()));
+}
+
+void TestPictures::svgNamingAFifoDoesNotBlock()
+{
+    if (const QString why = test::whyNoFifos(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    // Opening a FIFO for reading waits for a writer that never comes.
+    const QString fifo = _dir.filePath(QStringLiteral("never-written.png"));
+    QVERIFY(test::makeFifo(fifo));
+    const QByteArray svg = document(imageOf(QFile::encodeName(fifo)));
+    auto decoding = std::async(std::launch::async, [svg] {
+        ImportLimits limits;
+        QString why;
+        return PictureMaker(limits).decode(svg, why).isNull() && why.contains(QStringLiteral("outside itself"));
+    });
+    if (decoding.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        QVERIFY(test::releaseFifoReaders(fifo)); // lets the stuck decoding end
+        decoding.wait();
+        QFAIL("decoding waited in the FIFO");
+    }
+    QVERIFY(decoding.get());
+}
+
+// Pictures in formats Qt happens to read, made here where Qt can write them.
+void TestPictures::otherFormatsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("named");
+    const QImage picture = filled(4, 4, Qt::red);
+    const QList<std::pair<const char *, const char *>> written{
+        {"tiff", "TIFF"}, {"xpm", "XPM"}, {"pbm", "PBM"}, {"pgm", "PGM"},   {"ppm", "PPM"},
+        {"xbm", "XBM"},   {"ico", "ICO"}, {"cur", "ICO"}, {"icns", "ICNS"}, {"wbmp", "WBMP"}};
+    for (const auto &[format, named] : written) {
+        const QByteArray bytes = encoded(picture, format);
+        if (!bytes.isEmpty())
+            QTest::newRow(format) << bytes << QString::fromLatin1(named);
+    }
+    // Truecolour TGA 2.0, 2 x 2, written by hand: Qt reads TGA but cannot write it. A one-byte image
+    // id, or the header would read as a cursor's.
+    QByteArray tga("\x01\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\x20", 18);
+    tga += "i" + QByteArray(2 * 2 * 3, '\x7f') + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.\0", 18);
+    QTest::newRow("tga") << tga << QStringLiteral("TGA");
+    QFile svgz(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/pictures/halves.svgz"));
+    QVERIFY(svgz.open(QIODevice::ReadOnly));
+    QTest::newRow("svgz") << svgz.readAll() << QStringLiteral("SVGZ");
+}
+
+void TestPictures::otherFormatsAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, named);
+    if (!QImageReader::supportedImageFormats().contains(named.toLower().toLatin1()))
+        QSKIP("Qt cannot read this format here");
+    ImportLimits limits;
+    QString why;
+    const QImage image = PictureMaker(limits).decode(bytes, why);
+    QVERIFY(image.isNull());
+    QCOMPARE(why, QStringLiteral("is %1, which is not one of the formats taken (PNG, JPEG, GIF, BMP, WebP and SVG)").arg(named));
+}
+
+void TestPictures::refusedPicturesBecomeCardsWithALine()
+{
+    const auto picture = [](const QString &id, const QByteArray &bytes, const char *mediaType) {
+        return QJsonObject{{"id", id}, {"data", QString::fromLatin1(dataAddress(bytes, mediaType))}};
+    };
+    QJsonArray buttons;
+    for (const char *label : {"scan", "photo", "red"})
+        buttons.append(QJsonObject{{"id", label}, {"label", label}, {"image_id", label}});
+    const QJsonArray images{
+        picture("scan", encoded(filled(4, 4, Qt::red), "tiff"), "image/tiff"),
+        picture("photo", document(imageOf(QFile::encodeName(_dir.filePath(QStringLiteral("photo.png"))))), "image/svg+xml"),
+        picture("red", encoded(filled(4, 4, Qt::red), "png"), "image/png")};
+    QFile board(_dir.filePath(QStringLiteral("refused.obf")));
+    QVERIFY(board.open(QIODevice::WriteOnly));
+    board.write(QJsonDocument(QJsonObject{{"format", "open-board-0.1"}, {"id", "b"}, {"name", "Refused"},
+                                          {"buttons", buttons}, {"images", images}})
+                    .toJson());
+    board.close();
+
+    const VocabularyStore store(_dir.filePath(QStringLiteral("store")));
+    const ImportResult result = VocabularyImporter(store).import(board.fileName(), QStringLiteral("refused"), QString());
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.report.picturesFound, 1);
+    QCOMPARE(result.report.placeholders, 2);
+    const QStringList notes = result.report.notes.filter(QStringLiteral("a card with its label is used"));
+    QCOMPARE(notes.size(), 2);
+    if (QImageReader::supportedImageFormats().contains("tiff"))
+        QVERIFY2(notes.at(0).startsWith(QStringLiteral("Picture of \"scan\" is TIFF, which is not one of the formats taken")),
+                 qPrintable(notes.at(0)));
+    QVERIFY2(notes.at(1).startsWith(QStringLiteral("Picture of \"photo\" is SVG that refers to something outside itself")),
+             qPrintable(notes.at(1)));
+}
+
+// With 1 MiB to decode a picture in: four bytes a pixel, at the size the decoder allocates.
+void TestPictures::decodingStaysWithinItsBudget_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size"); // empty: refused
+    QTest::newRow("PNG of 500 x 500 px: 0.95 MiB") << encoded(filled(500, 500, Qt::red), "png") << QSize(400, 400);
+    QTest::newRow("PNG of 600 x 400 px: 0.92 MiB") << encoded(filled(600, 400, Qt::red), "png") << QSize(400, 266);
+    QTest::newRow("PNG of 600 x 600 px: 1.4 MiB") << encoded(filled(600, 600, Qt::red), "png") << QSize();
+    QTest::newRow("BMP of 600 x 600 px") << encoded(filled(600, 600, Qt::red), "bmp") << QSize();
+    // Decoded at an eighth of its size, 200 x 250 px, then fitted.
+    QTest::newRow("JPEG of 1600 x 2000 px, shrunk while decoding")
+        << encoded(filled(1600, 2000, Qt::red), "jpeg") << QSize(320, 400);
+    QTest::newRow("JPEG of 800 x 800 px: shrunk to 400 x 400 px while decoding")
+        << encoded(filled(800, 800, Qt::red), "jpeg") << QSize(400, 400);
+    QTest::newRow("SVG embedding a PNG of 600 x 600 px")
+        << document(imageOf(dataAddress(encoded(filled(600, 600, Qt::red), "png"), "image/png"))) << QSize();
+    const QByteArray half = imageOf(dataAddress(encoded(filled(400, 400, Qt::red), "png"), "image/png"));
+    QTest::newRow("SVG embedding two PNGs of 400 x 400 px: 1.2 MiB together") << document(half + half) << QSize();
+}
+
+void TestPictures::decodingStaysWithinItsBudget()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    ImportLimits limits;
+    limits.decodeAllocationMiB = 1;
+    const int allocationLimit = QImageReader::allocationLimit();
+    QString why;
+    const QImage image = PictureMaker(limits).decode(bytes, why);
+    QCOMPARE(QImageReader::allocationLimit(), allocationLimit);
+    if (size.isEmpty()) {
+        QVERIFY(image.isNull());
+        QVERIFY2(why.contains(QStringLiteral("more than the 1 MiB a picture may take to decode")), qPrintable(why));
+    } else {
+        QVERIFY2(!image.isNull(), qPrintable(why));
+        QCOMPARE(image.size(), size);
+    }
+}
+
+// The app reads its own pictures on the UI thread while an import decodes on another: the
+// import's small budget must never be the app's. Qt reports a damaged comment of a PNG while
+// reading it; at that moment, inside the import's decoding, the app reads a large picture.
+void TestPictures::appPicturesDecodeWhileAnImportDecodes()
+{
+    QByteArray damaged = [] {
+        QImage image = filled(8, 8, Qt::red);
+        image.setText(QStringLiteral("Comment"), QStringLiteral("made by a test"));
+        return encoded(image, "png");
+    }();
+    const qsizetype chunk = damaged.indexOf("tEXt");
+    QVERIFY(chunk > 4);
+    const auto length = qFromBigEndian<quint32>(damaged.constData() + chunk - 4);
+    damaged[chunk + 4 + qsizetype(length)] = char(~damaged[chunk + 4 + qsizetype(length)]); // its CRC
+
+    static QByteArray appPicture;
+    static QList<bool> appPictureRead;
+    appPicture = encoded(filled(1200, 1200, Qt::blue), "png"); // 5.5 MiB decoded
+    appPictureRead.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {
+        static bool inside = false;
+        if (inside)
+            return;
+        inside = true;
+        appPictureRead.append(!QImage::fromData(appPicture).isNull());
+        inside = false;
+    });
+    ImportLimits limits;
+    limits.decodeAllocationMiB = 1;
+    QString why;
+    const QImage image = PictureMaker(limits).decode(damaged, why);
+    qInstallMessageHandler(previous);
+    QVERIFY2(!image.isNull(), qPrintable(why));
+    if (appPictureRead.isEmpty())
+        QSKIP("Qt reported nothing while decoding here, so there was no moment to read in");
+    QVERIFY(!appPictureRead.contains(false));
 }
 
 ORVANEL_TEST_MAIN(TestPictures)

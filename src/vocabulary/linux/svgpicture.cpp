@@ -5,13 +5,15 @@
 
 namespace orvanel {
 
-// Through Qt Svg's image reader, within the allocation limit the caller has set for the reader.
+// Through Qt Svg's image reader, drawn directly at the size asked for.
 QImage drawSvg(const QByteArray &svg, int side, QString &why)
 {
     QByteArray data = svg;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "svg");
+    // No other reader gets to guess at it when Qt Svg cannot read it.
+    reader.setAutoDetectImageFormat(false);
     if (!reader.canRead()) {
         why = QStringLiteral("in a format that cannot be read (no SVG reader is installed)");
         return {};
