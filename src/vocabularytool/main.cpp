@@ -6,6 +6,7 @@
 #include "setup.h"
 #include "setupfile.h"
 #include "stderrconsole.h"
+#include "terminaltext.h"
 #include "userplaces.h"
 #include "vocabularyexporter.h"
 #include "vocabularyimporter.h"
@@ -29,15 +30,17 @@ const char usage[] = "Usage:\n"
                      "  orvanel-vocabulary remove NAME\n"
                      "  orvanel-vocabulary export [--language english|tamil] FILE.obz\n";
 
+// Everything printed goes through these two, so that nothing taken from a file or the command line
+// reaches the terminal as a control sequence. Our own lines may span several; an error is one.
 void out(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8() + '\n';
+    const QByteArray bytes = terminalText(text, LineBreaks::Kept).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
 void err(const QString &text)
 {
-    const QByteArray bytes = QByteArray("orvanel-vocabulary: ") + text.toUtf8() + '\n';
+    const QByteArray bytes = QByteArray("orvanel-vocabulary: ") + terminalText(text).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
@@ -96,9 +99,11 @@ int importFile(const VocabularyStore &store, const Arguments &a)
             out(result.report.toText());
         return 1;
     }
-    out(QStringLiteral("Imported \"%1\" (%2) from %3").arg(result.name, result.record.language, result.record.source));
+    const QString name = terminalText(result.name);
+    const QString language = terminalText(result.record.language);
+    out(QStringLiteral("Imported \"%1\" (%2) from %3").arg(name, language, terminalText(result.record.source)));
     out(result.report.toText());
-    out(QStringLiteral("Show it with: orvanel-vocabulary use \"%1\" --language %2").arg(result.name, result.record.language));
+    out(QStringLiteral("Show it with: orvanel-vocabulary use \"%1\" --language %2").arg(name, language));
     return 0;
 }
 
@@ -109,13 +114,13 @@ int list(const VocabularyStore &store, const Setup &setup)
             .arg(setup.englishVocabulary.isEmpty() ? QStringLiteral("; in use for English") : QString(),
                  setup.tamilVocabulary.isEmpty() ? QStringLiteral("; in use for Tamil") : QString()));
     for (const auto &e : entries) {
-        QString line = e.name + QStringLiteral(": ");
+        QString line = terminalText(e.name) + QStringLiteral(": ");
         if (e.record)
             line += QStringLiteral("%1, %2 categories, %3 symbols, %4, from %5 (%6)")
-                        .arg(e.record->language)
+                        .arg(terminalText(e.record->language))
                         .arg(e.record->categories)
                         .arg(e.record->symbols)
-                        .arg(size(e.bytes), e.record->source, e.record->imported.toString(Qt::ISODate));
+                        .arg(size(e.bytes), terminalText(e.record->source), e.record->imported.toString(Qt::ISODate));
         else
             line += QStringLiteral("no record of where it came from, %1").arg(size(e.bytes));
         if (vocabulary::sameName(setup.englishVocabulary, e.name))
@@ -170,7 +175,7 @@ int remove(const VocabularyStore &store, const Setup &setup, const Arguments &a)
         err(error);
         return 1;
     }
-    out(QStringLiteral("Removed \"%1\".").arg(name));
+    out(QStringLiteral("Removed \"%1\".").arg(terminalText(name)));
     return 0;
 }
 
@@ -190,7 +195,7 @@ int exportFile(const VocabularyStore &store, const Setup &setup, const Arguments
         return 1;
     }
     out(QStringLiteral("Exported \"%1\" (%2) to %3: %4 categories, %5 symbols, %6 pictures")
-            .arg(result.vocabulary, language, QFileInfo(file).fileName())
+            .arg(terminalText(result.vocabulary), language, terminalText(QFileInfo(file).fileName()))
             .arg(result.categories)
             .arg(result.symbols)
             .arg(result.pictures));
