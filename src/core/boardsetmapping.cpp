@@ -128,6 +128,12 @@ public:
             }
             ++_report.boardsRead;
             _map(*board, int(i));
+            if (_textChars > _limits.maxCatalogueBytes) {
+                out.error = QStringLiteral("the boards hold more than %1 characters of words and labels, more than the "
+                                           "app's catalogue can take")
+                                .arg(_limits.maxCatalogueBytes);
+                return out;
+            }
         }
 
         const int home = _home();
@@ -491,6 +497,9 @@ private:
                 }
                 picture = *known;
             }
+            // What all symbols hold stays within what the catalogue could: words take at least a
+            // byte a character there.
+            _textChars += words.size() + (vocalization.isEmpty() || label.isEmpty() ? 0 : label.size());
             symbols.append({words, label.isEmpty() ? words : label, picture});
         }
         _boards[index].symbols = std::move(symbols);
@@ -510,6 +519,7 @@ private:
     QHash<QString, int> _index; // board path -> index in _boards
     bool _boardsLeftOut = false;
     int _buttons = 0;
+    qint64 _textChars = 0;
 };
 
 } // namespace

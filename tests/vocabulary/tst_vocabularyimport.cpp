@@ -603,6 +603,8 @@ void TestVocabularyImport::tooMuchText_data()
     QTest::newRow("a board name and author of 5,000 characters") << "name" << "";
     QTest::newRow("a catalogue larger than the app reads")
         << "catalogue" << "Nothing was imported: the boards' words make a catalogue of";
+    QTest::newRow("more text than a catalogue the app reads could hold")
+        << "text" << "Nothing was imported: the boards hold more than 1000 characters of words and labels";
 }
 
 void TestVocabularyImport::tooMuchText()
@@ -621,8 +623,9 @@ void TestVocabularyImport::tooMuchText()
         buttons.append(QJsonObject{{"id", "talk"}, {"label", "talk"}, {"vocalization", QString(12000000, u'y')}});
     } else if (kind == "name") {
         name = QString(5000, u'n');
-    } else if (kind == "catalogue") {
-        limits.maxCatalogueBytes = 4096;
+    } else if (kind == "catalogue" || kind == "text") {
+        // The words alone fit, the ids and the JSON around them do not.
+        limits.maxCatalogueBytes = kind == "text" ? 1000 : 4096;
         for (int i = 0; i < 100; ++i)
             buttons.append(button(QStringLiteral("word number %1").arg(i)));
     }
@@ -631,8 +634,8 @@ void TestVocabularyImport::tooMuchText()
         b.insert("license", QJsonObject{{"type", "CC-By"}, {"author_name", QString(5000, u'a')}});
     const QString file = _write(QStringLiteral("text.obf"), json(b));
     const ImportResult result = VocabularyImporter(*_store, limits).import(file, QStringLiteral("text"), {});
-    if (kind == "catalogue") {
-        QVERIFY(result.error.startsWith(message));
+    if (kind == "catalogue" || kind == "text") {
+        QVERIFY2(result.error.startsWith(message), qPrintable(result.error));
         QVERIFY(!_store->contains(QStringLiteral("text")));
         return;
     }
