@@ -4,7 +4,6 @@
 #include "platformregistration.h"
 #include "processspeechhostlauncher.h"
 #include "setupwindow.h"
-#include "startarguments.h"
 #include "userplaces.h"
 
 #include <QApplication>
@@ -34,6 +33,13 @@ std::unique_ptr<VocabularyService> makeVocabularies()
 }
 } // namespace
 
+void reportIgnoredArguments(Console &console, const StartArguments &start)
+{
+    if (!start.ignored.isEmpty())
+        console.writeLine(QStringLiteral("Ignored on the command line: %1 (Orvanel opens .obf and .obz board files)")
+                              .arg(start.ignored.join(QStringLiteral(", "))));
+}
+
 void registerDesktopServices(Console &console, DesktopServices &services)
 {
     runPlatformRegistrations(
@@ -42,8 +48,8 @@ void registerDesktopServices(Console &console, DesktopServices &services)
          {QStringLiteral("the desktop URL opener"), [&] { services.registerUrlOpener(); }}});
 }
 
-DesktopApp::DesktopApp(Console &console, DesktopServices &services)
-    : _assets(QApplication::applicationDirPath()), _fonts(_assets, console, _assets.root()),
+DesktopApp::DesktopApp(Console &console, DesktopServices &services, const StartArguments &start)
+    : _console(console), _assets(QApplication::applicationDirPath()), _fonts(_assets, console, _assets.root()),
       _speech(_clock, console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
       _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
       _boardAssets(_assets, userplaces::vocabularies(), _setup, _preferences, console),
@@ -54,18 +60,29 @@ DesktopApp::DesktopApp(Console &console, DesktopServices &services)
 {
     _root.resize(1280, 800);
     _root.show();
-    const StartArguments start = StartArguments::parse(QCoreApplication::arguments().mid(1));
-    if (!start.ignored.isEmpty())
-        console.writeLine(QStringLiteral("Ignored on the command line: %1 (Orvanel opens .obf and .obz board files)")
-                              .arg(start.ignored.join(QStringLiteral(", "))));
-    // The desktop entry's "Set up Orvanel" and the Start menu's "Orvanel Set-up"; a board file
-    // opened from the desktop is offered for import there, never imported unasked.
-    if (start.setup || !start.boardFile.isEmpty()) {
-        SetupWindow *setup = _root.openSetup();
-        if (setup && !start.boardFile.isEmpty()) {
-            if (const QString why = setup->offerImport(start.boardFile); !why.isEmpty())
-                console.writeLine(why);
-        }
+    _open(start);
+}
+
+void DesktopApp::takeLaterStart(const StartArguments &start)
+{
+    _console.writeLine(QStringLiteral("A later start of Orvanel asked this one to %1.").arg(start.describe()));
+    // Minimized, the set-up window would not be seen either.
+    _root.setWindowState((_root.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    _root.raise();
+    _root.activateWindow();
+    _open(start);
+}
+
+// The desktop entry's "Set up Orvanel" and the Start menu's "Orvanel Set-up"; a board file
+// opened from the desktop is offered for import there, never imported unasked.
+void DesktopApp::_open(const StartArguments &start)
+{
+    if (!start.setup && start.boardFile.isEmpty())
+        return;
+    SetupWindow *setup = _root.openSetup();
+    if (setup && !start.boardFile.isEmpty()) {
+        if (const QString why = setup->offerImport(start.boardFile); !why.isEmpty())
+            _console.writeLine(why);
     }
 }
 

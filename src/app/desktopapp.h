@@ -11,6 +11,7 @@
 #include "setup.h"
 #include "setupfile.h"
 #include "soundeffectoutput.h"
+#include "startarguments.h"
 #include "vocabularyassetbundle.h"
 #include "vocabularyservice.h"
 
@@ -24,13 +25,22 @@ class Console;
 // one console line and start-up goes on.
 void registerDesktopServices(Console &console, DesktopServices &services);
 
+// One console line naming the words of the command line that are neither an option nor a board file.
+void reportIgnoredArguments(Console &console, const StartArguments &start);
+
 // The real app: the real adapters wired into the window, shown at 1280x800. Built once the
 // QApplication exists, and destroyed before it. The executable and the benchmarks both start the
 // app through this class, so they run the same thing.
 class DesktopApp
 {
 public:
-    DesktopApp(Console &console, DesktopServices &services);
+    // `start`: what this start's command line asks for (the set-up window, a board file).
+    DesktopApp(Console &console, DesktopServices &services, const StartArguments &start);
+
+    // A later start handed its request over: does what a start with those arguments does (the
+    // set-up window opened or raised, the board file offered), or, with nothing asked, brings
+    // the window to the front.
+    void takeLaterStart(const StartArguments &start);
 
     [[nodiscard]] QuilletApp &window() { return _root; }
     [[nodiscard]] const AppContext &context() const { return _context; }
@@ -38,6 +48,9 @@ public:
     [[nodiscard]] HostedTextToSpeechFactory &speech() { return _speech; }
 
 private:
+    void _open(const StartArguments &start);
+
+    Console &_console;
     QtClock _clock;
     FileAssetBundle _assets;
     BundledFonts _fonts; // before the first widget

@@ -1,5 +1,6 @@
 #include "startarguments.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 namespace orvanel {
@@ -30,6 +31,25 @@ StartArguments StartArguments::parse(const QStringList &arguments)
             out.ignored.append(argument);
     }
     return out;
+}
+
+QStringList StartArguments::request() const
+{
+    QStringList out;
+    if (setup)
+        out.append(QStringLiteral("--setup"));
+    if (!boardFile.isEmpty())
+        out.append(QFileInfo(boardFile).absoluteFilePath());
+    return out;
+}
+
+QString StartArguments::describe() const
+{
+    if (!boardFile.isEmpty())
+        return QStringLiteral("open the set-up window and offer %1").arg(boardFile);
+    if (setup)
+        return QStringLiteral("open the set-up window");
+    return QStringLiteral("come to the front");
 }
 
 } // namespace orvanel

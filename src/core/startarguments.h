@@ -15,6 +15,12 @@ struct StartArguments
 
     // `arguments` without the program's name. Options other than --setup are left to Qt.
     [[nodiscard]] static StartArguments parse(const QStringList &arguments);
+    // What a later start hands to the Orvanel already running: arguments that parse() reads back
+    // as this, with the board file's path made absolute (the running app has its own working
+    // folder). The words ignored stay behind.
+    [[nodiscard]] QStringList request() const;
+    // In words, for the console: "open the set-up window and offer /a/b.obz".
+    [[nodiscard]] QString describe() const;
 };
 
 } // namespace orvanel

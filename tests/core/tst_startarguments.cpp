@@ -1,6 +1,7 @@
 #include "startarguments.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QObject>
 
 using namespace orvanel;
@@ -11,6 +12,8 @@ class TestStartArguments : public QObject
 private slots:
     void parse_data();
     void parse();
+    void aLaterStartsRequestReadsBackTheSame_data();
+    void aLaterStartsRequestReadsBackTheSame();
 };
 
 // The command line (without the program) -> whether the set-up opens, the board file offered, and
@@ -44,6 +47,34 @@ void TestStartArguments::parse()
     QTEST(parsed.setup, "setup");
     QTEST(parsed.boardFile, "boardFile");
     QTEST(parsed.ignored, "ignored");
+}
+
+// What a later start hands over -> what the running app reads from it: the same request, the
+// board file found from the running app's working folder (not the later start's).
+void TestStartArguments::aLaterStartsRequestReadsBackTheSame_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("setup");
+    QTest::addColumn<QString>("boardFile");
+    const QString here = QDir::currentPath();
+    QTest::newRow("nothing") << QStringList{} << false << QString();
+    QTest::newRow("set-up") << QStringList{"--setup"} << true << QString();
+    QTest::newRow("a relative board file") << QStringList{"sub/a.obz", "--setup"} << true << here + "/sub/a.obz";
+    QTest::newRow("a file address") << QStringList{"file:///b/My%20Boards.obf"} << false << "/b/My Boards.obf";
+    QTest::newRow("ignored words stay behind") << QStringList{"notes.txt", "c.obf", "-x"} << false << here + "/c.obf";
+}
+
+void TestStartArguments::aLaterStartsRequestReadsBackTheSame()
+{
+    QFETCH(QStringList, arguments);
+    const QStringList request = StartArguments::parse(arguments).request();
+    const QString startedIn = QDir::currentPath();
+    QDir::setCurrent(QDir::rootPath()); // the running app's working folder
+    const StartArguments taken = StartArguments::parse(request);
+    QDir::setCurrent(startedIn);
+    QTEST(taken.setup, "setup");
+    QTEST(QDir::cleanPath(taken.boardFile), "boardFile");
+    QVERIFY(taken.ignored.isEmpty());
 }
 
 ORVANEL_TEST_MAIN(TestStartArguments)

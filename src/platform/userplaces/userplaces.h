@@ -10,6 +10,10 @@ namespace userplaces {
 [[nodiscard]] QString setupFile();
 // The folder that holds the imported vocabularies, one folder each.
 [[nodiscard]] QString vocabularies();
+// Where the running Orvanel listens for later starts of this user's session (a local socket name),
+// and the lock file that keeps two starts at the same moment apart.
+[[nodiscard]] QString instanceServerName();
+[[nodiscard]] QString instanceLockFile();
 } // namespace userplaces
 
 } // namespace orvanel
