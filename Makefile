@@ -65,10 +65,11 @@ test-sanitized: deps
 fuzz: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_FUZZ=ON > /dev/null
 	@cmake --build $(BUILD)-fuzz
-	@for t in catalogue assetpath; do \
+	@for t in catalogue assetpath boardset datauri zipentryname; do \
 	  mkdir -p fuzz/out/$$t; \
 	  echo "== $${t}_fuzz for $(FUZZ_SECONDS) s"; \
-	  $(BUILD)-fuzz/bin/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/out/$$t/ \
+	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
+	  $(BUILD)-fuzz/bin/$${t}_fuzz $$dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/out/$$t/ \
 	    fuzz/out/$$t fuzz/corpus/$$t 2>&1 | grep -E "stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|crash-|timeout-" || true; \
 	done
 
