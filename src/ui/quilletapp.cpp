@@ -3,10 +3,12 @@
 #include "aboutus.h"
 #include "accessibility.h"
 #include "categoryselection.h"
+#include "categoryspecific.h"
 #include "homescreen.h"
 #include "languagepage.h"
 #include "navigator.h"
 #include "picturecache.h"
+#include "preferences.h"
 #include "routes.h"
 #include "settingsscreen.h"
 #include "setupfile.h"
@@ -18,6 +20,9 @@
 #include <QLocale>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 namespace orvanel {
 
@@ -49,6 +54,9 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     _switches = new SwitchInput(*_navigator, _app.clock, _app.setup.timing, this);
     qApp->installEventFilter(_switches);
 
+    _picturesFrom = vocabularyFor(_app.setup, _app.preferences.contentLanguage);
+    connect(_navigator, &Navigator::topChanged, this, [this] { _followVocabularies(); });
+
     auto *setupShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     setupShortcut->setObjectName(QStringLiteral("setupShortcut"));
     connect(setupShortcut, &QShortcut::activated, this, [this] { openSetup(); });
@@ -67,14 +75,14 @@ SetupWindow *QuilletApp::openSetup()
     }
     _switches->reset();
     _navigator->pauseScanning();
-    auto *window = new SetupWindow(_app.setup, *_app.setupFile, _app.clock, _app.vocabularies, this);
+    Setup shown = _app.setup;
+    if (_chosenVocabularies)
+        std::tie(shown.englishVocabulary, shown.tamilVocabulary) = *_chosenVocabularies;
+    auto *window = new SetupWindow(shown, *_app.setupFile, _app.clock, _app.vocabularies, this);
     window->setWindowFlag(Qt::Window, true);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &SetupWindow::saved, this, [this](const Setup &setup) {
-        _app.setup = setup;
-        applyStartValues(setup, _app.preferences);
-    });
+    connect(window, &SetupWindow::saved, this, &QuilletApp::_saved);
     connect(window, &QDialog::finished, this, [this] {
         _switches->reset();
         _navigator->resumeScanning();
@@ -84,6 +92,38 @@ SetupWindow *QuilletApp::openSetup()
     window->show();
     window->activateWindow();
     return window;
+}
+
+void QuilletApp::_saved(const Setup &setup)
+{
+    // The start values are for the next start: the run keeps the language and page size its menus
+    // chose. The screens follow the timing as it changes.
+    _app.setup.timing = setup.timing;
+    _app.setup.language = setup.language;
+    _app.setup.iconsPerPage = setup.iconsPerPage;
+    _chosenVocabularies = std::pair{setup.englishVocabulary, setup.tamilVocabulary};
+    _followVocabularies();
+}
+
+bool QuilletApp::_boardOpen() const
+{
+    const QList<Screen *> screens = _navigator->stack();
+    return std::any_of(screens.begin(), screens.end(), [](Screen *s) {
+        return qobject_cast<CategorySelection *>(s) || qobject_cast<CategorySpecific *>(s);
+    });
+}
+
+void QuilletApp::_followVocabularies()
+{
+    if (_chosenVocabularies && !_boardOpen()) {
+        std::tie(_app.setup.englishVocabulary, _app.setup.tamilVocabulary) = *_chosenVocabularies;
+        _chosenVocabularies.reset();
+    }
+    const QString from = vocabularyFor(_app.setup, _app.preferences.contentLanguage);
+    if (from != _picturesFrom) {
+        _picturesFrom = from;
+        _pictures->clear();
+    }
 }
 
 void QuilletApp::showEvent(QShowEvent *event)

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace orvanel {
 
@@ -26,7 +28,9 @@ public:
     [[nodiscard]] Navigator &navigator() const { return *_navigator; }
 
     // Opens the caregiver's set-up window (Ctrl+,), or brings it up if it is open. The scan
-    // pauses while it is open; Save applies the set-up at once. None without a set-up file.
+    // pauses while it is open. Save applies the switch timing at once; the start language and
+    // page size wait for the next start, and a vocabulary chosen for the boards waits until no
+    // board is open. None without a set-up file.
     SetupWindow *openSetup();
     [[nodiscard]] SetupWindow *setupWindow() const;
 
@@ -34,12 +38,22 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void _saved(const Setup &setup);
+    [[nodiscard]] bool _boardOpen() const;
+    void _followVocabularies();
+
     const AppContext &_app;
     std::unique_ptr<PictureCache> _pictures;
     Navigator *_navigator;
     SwitchInput *_switches;
     QPointer<SetupWindow> _setupWindow;
     bool _shownOnce = false;
+    // The vocabularies (English, Tamil) chosen at the last Save, until no board is open: a board
+    // shows one vocabulary from opening to closing.
+    std::optional<std::pair<QString, QString>> _chosenVocabularies;
+    // The vocabulary the kept pictures came from: the symbols of every vocabulary share their
+    // paths, so the cache is emptied when another one takes over.
+    QString _picturesFrom;
 };
 
 } // namespace orvanel

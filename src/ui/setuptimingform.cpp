@@ -11,9 +11,9 @@
 
 namespace orvanel {
 
-namespace {
-
 using ms = std::chrono::milliseconds;
+
+namespace {
 
 QDoubleSpinBox *secondsBox(const QString &name, ms max, double step, int decimals, const QString &description)
 {
@@ -90,14 +90,26 @@ SetupTimingForm::SetupTimingForm(QWidget *parent) : QWidget(parent)
     connect(_stepScanning, &QCheckBox::toggled, this, &SetupTimingForm::timingChanged);
 }
 
+void SetupTimingForm::_show(QDoubleSpinBox *box, ms value)
+{
+    box->setValue(toSeconds(value));
+    _shown.insert(box, {box->value(), value});
+}
+
+SetupTimingForm::ms SetupTimingForm::_value(const QDoubleSpinBox *box, ms fromBox) const
+{
+    const auto shown = _shown.constFind(box);
+    return shown != _shown.cend() && shown->first == box->value() ? shown->second : fromBox;
+}
+
 void SetupTimingForm::setSetup(const Setup &setup)
 {
-    _period->setValue(toSeconds(setup.timing.scanPeriod));
-    _firstDelay->setValue(toSeconds(setup.timing.firstPositionDelay));
+    _show(_period, setup.timing.scanPeriod);
+    _show(_firstDelay, setup.timing.firstPositionDelay);
     _stepScanning->setChecked(setup.timing.stepScanning);
-    _acceptance->setValue(toSeconds(setup.timing.acceptanceTime));
+    _show(_acceptance, setup.timing.acceptanceTime);
     _activateOn->setCurrentIndex(setup.timing.activateOnRelease ? 1 : 0);
-    _ignore->setValue(toSeconds(setup.timing.ignoreAfterActivation));
+    _show(_ignore, setup.timing.ignoreAfterActivation);
     _language->setCurrentIndex(qMax(0, _language->findData(setup.language)));
     _perPage->setCurrentIndex(qMax(0, _perPage->findData(setup.iconsPerPage)));
 }
@@ -105,12 +117,12 @@ void SetupTimingForm::setSetup(const Setup &setup)
 void SetupTimingForm::writeTo(Setup &setup) const
 {
     // The period moves in tenths of a second.
-    setup.timing.scanPeriod = ms{qRound64(_period->value() * 10.0) * 100};
-    setup.timing.firstPositionDelay = toMs(_firstDelay);
+    setup.timing.scanPeriod = _value(_period, ms{qRound64(_period->value() * 10.0) * 100});
+    setup.timing.firstPositionDelay = _value(_firstDelay, toMs(_firstDelay));
     setup.timing.stepScanning = _stepScanning->isChecked();
-    setup.timing.acceptanceTime = toMs(_acceptance);
+    setup.timing.acceptanceTime = _value(_acceptance, toMs(_acceptance));
     setup.timing.activateOnRelease = _activateOn->currentIndex() == 1;
-    setup.timing.ignoreAfterActivation = toMs(_ignore);
+    setup.timing.ignoreAfterActivation = _value(_ignore, toMs(_ignore));
     setup.language = _language->currentData().toString();
     setup.iconsPerPage = _perPage->currentData().toInt();
 }

@@ -2,7 +2,10 @@
 
 #include "setup.h"
 
+#include <QHash>
 #include <QWidget>
+
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -27,6 +30,13 @@ signals:
     void timingChanged();
 
 private:
+    using ms = std::chrono::milliseconds;
+    void _show(QDoubleSpinBox *box, ms value);
+    [[nodiscard]] ms _value(const QDoubleSpinBox *box, ms fromBox) const;
+
+    // What each time box was given and showed of it: the file keeps finer steps than a box shows,
+    // and a value the caregiver leaves alone must be saved as it was, not as the box rounded it.
+    QHash<const QDoubleSpinBox *, std::pair<double, ms>> _shown;
     QDoubleSpinBox *_period;
     QDoubleSpinBox *_firstDelay;
     QCheckBox *_stepScanning;

@@ -1,8 +1,12 @@
+#include "categoryspecific.h"
 #include "harness.h"
 #include "homescreen.h"
+#include "picturecache.h"
 #include "setupfile.h"
 #include "setupwindow.h"
+#include "symbolboardfixture.h"
 #include "testmain.h"
+#include "vocabularyassetbundle.h"
 #include "vocabularyservice.h"
 
 #include <QAbstractButton>
@@ -24,7 +28,9 @@ class TestSetupWindow : public QObject
     Q_OBJECT
 private slots:
     void opensWithCtrlCommaAndPausesTheScan();
-    void saveWritesAndAppliesAtOnce();
+    void saveWritesAndAppliesTheTimingAtOnce();
+    void valuesLeftAloneAreSavedExactly();
+    void anOpenBoardKeepsItsVocabularyUntilClosed();
     void aFolderThatCannotBeWrittenIsSaidPlainly();
     void tryItTellsWhatAPressWouldDo();
     void everyControlIsNamed();
@@ -124,9 +130,14 @@ void TestSetupWindow::opensWithCtrlCommaAndPausesTheScan()
     QCOMPARE(home->litScanPosition(), 0);
 }
 
-void TestSetupWindow::saveWritesAndAppliesAtOnce()
+// Save writes the file and the timing applies at once; the start values are for the next start,
+// so the run keeps the language and page size its menus chose.
+void TestSetupWindow::saveWritesAndAppliesTheTimingAtOnce()
 {
     SetupHarness s;
+    s.h.preferences.contentLanguage = QStringLiteral("tamil"); // chosen on the language page
+    s.h.preferences.ttsLocale = QStringLiteral("ta-IN");
+    const Preferences run = s.h.preferences;
     SetupWindow *window = s.open();
     control<QDoubleSpinBox>(window, "scanPeriod")->setValue(3.5);
     control<QDoubleSpinBox>(window, "ignoreTime")->setValue(0.5);
@@ -138,8 +149,11 @@ void TestSetupWindow::saveWritesAndAppliesAtOnce()
     QCOMPARE(kept.timing.scanPeriod, 3500ms);
     QCOMPARE(kept.timing.ignoreAfterActivation, 500ms);
     QCOMPARE(kept.iconsPerPage, 16);
+    QCOMPARE(kept.language, QStringLiteral("english"));
     QCOMPARE(s.h.setup, kept);
-    QCOMPARE(s.h.preferences.iconsPerPage, 16);
+    QCOMPARE(s.h.preferences.iconsPerPage, run.iconsPerPage);
+    QCOMPARE(s.h.preferences.contentLanguage, run.contentLanguage);
+    QCOMPARE(s.h.preferences.ttsLocale, run.ttsLocale);
     auto *home = s.h.topAs<HomeScreen>();
     s.h.advance(3499ms);
     QCOMPARE(home->litScanPosition(), -1);
@@ -149,6 +163,94 @@ void TestSetupWindow::saveWritesAndAppliesAtOnce()
     window = s.open();
     QCOMPARE(control<QDoubleSpinBox>(window, "scanPeriod")->value(), 3.5);
     QCOMPARE(window->setup(), kept);
+}
+
+// The boxes show tenths or hundredths of a second; the file keeps 10 ms steps. A value left alone
+// is saved as it was, a value changed as the box shows it.
+void TestSetupWindow::valuesLeftAloneAreSavedExactly()
+{
+    SetupHarness s;
+    s.h.setup.timing.firstPositionDelay = 250ms; // the box shows 0.2 or 0.3
+    s.h.setup.timing.acceptanceTime = 130ms;
+    SetupWindow *window = s.open();
+    control<QDoubleSpinBox>(window, "scanPeriod")->setValue(3.0);
+    control<QDoubleSpinBox>(window, "ignoreTime")->setValue(0.25);
+    auto *delay = control<QDoubleSpinBox>(window, "firstPositionDelay");
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    Setup kept = s.file.load();
+    QCOMPARE(kept.timing.scanPeriod, 3000ms);
+    QCOMPARE(kept.timing.firstPositionDelay, 250ms);
+    QCOMPARE(kept.timing.acceptanceTime, 130ms);
+    QCOMPARE(kept.timing.ignoreAfterActivation, 250ms);
+
+    window = s.open();
+    delay = control<QDoubleSpinBox>(window, "firstPositionDelay");
+    delay->setValue(1.0);
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    kept = s.file.load();
+    QCOMPARE(kept.timing.firstPositionDelay, 1000ms);
+    QCOMPARE(kept.timing.acceptanceTime, 130ms);
+}
+
+// A vocabulary chosen at Save while a board is open: the open board goes on showing its pictures,
+// and the boards opened once it is closed show the chosen vocabulary's.
+void TestSetupWindow::anOpenBoardKeepsItsVocabularyUntilClosed()
+{
+    QTemporaryDir store;
+    QVERIFY(QDir().mkpath(store.filePath(QStringLiteral("Mine/symbols"))));
+    const auto write = [&store](const QString &path, const QByteArray &bytes) {
+        QFile f(store.filePath(path));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("Mine/catalogue.json"),
+          QJsonDocument(QJsonObject{{"categories", QJsonArray{symbolCategory(QStringLiteral("Mine words"), 2, 101)}}})
+              .toJson());
+    write(QStringLiteral("Mine/symbols/101.png"), pngBytes(40, Qt::green));
+    FakeVocabularies vocabularies;
+    vocabularies.names = {QStringLiteral("Mine")};
+    SetupHarness s(&vocabularies);
+    s.h.assets.put(QStringLiteral("lib/assets/english_category.json"), symbolCatalogue());
+    s.h.assets.put(QStringLiteral("lib/assets/symbols/1.png"), tinyPng());
+    VocabularyAssetBundle assets(s.h.assets, store.path(), s.h.setup, s.h.preferences, s.h.console);
+    AppContext context = s.h.context;
+    AppContext withVocabularies{context.clock,     context.console,     assets,        context.speech,
+                                context.audio,     context.urlOpener,   context.preferences,
+                                context.setup,     context.setupFile,   context.vocabularies};
+    QuilletApp app(withVocabularies);
+    app.resize(1280, 800);
+    app.show();
+    Harness::settle();
+    const auto pictureOf = [&app](const QString &id, int side) {
+        return app.navigator().pictures().picture(QStringLiteral("lib/assets/symbols/%1.png").arg(id), {side, side});
+    };
+    auto *board = new CategorySpecific(withVocabularies, app.navigator(), QStringLiteral("Food"));
+    app.navigator().push(board);
+    Harness::settle();
+    QVERIFY(!pictureOf(QStringLiteral("1"), 40).isNull());
+
+    SetupWindow *window = app.openSetup();
+    auto *english = control<QComboBox>(window, "useForEnglish");
+    english->setCurrentIndex(english->findData(QStringLiteral("Mine")));
+    control<QAbstractButton>(window, "save")->click();
+    Harness::settle();
+    QCOMPARE(s.file.load().englishVocabulary, QStringLiteral("Mine"));
+    // Drawn again at another size, the open board's picture is still there.
+    QVERIFY(!pictureOf(QStringLiteral("1"), 41).isNull());
+    QCOMPARE(app.openSetup()->setup().englishVocabulary, QStringLiteral("Mine"));
+    app.setupWindow()->reject();
+    Harness::settle();
+
+    app.navigator().pop(board);
+    Harness::settle();
+    auto *mine = new CategorySpecific(withVocabularies, app.navigator(), QStringLiteral("Mine words"));
+    app.navigator().push(mine);
+    Harness::settle();
+    QTRY_COMPARE(mine->symbolCount(), 2); // the vocabulary's bundle reads on a thread of its own
+    QCOMPARE(pictureOf(QStringLiteral("101"), 40).toImage().pixelColor(20, 20), QColor(Qt::green));
+    QVERIFY(pictureOf(QStringLiteral("1"), 41).isNull()); // not the built-in picture kept from before
 }
 
 void TestSetupWindow::aFolderThatCannotBeWrittenIsSaidPlainly()
