@@ -186,7 +186,9 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
                     // A link is never followed while drawing, and nothing is drawn from it.
                     if (target.isEmpty() || name == u"a")
                         continue;
-                    if (target.startsWith(u'#')) {
+                    // Qt Svg reads an <image> of "#name" as a file of that name, so an <image>
+                    // may only embed its picture.
+                    if (target.startsWith(u'#') && name != u"image") {
                         writer.writeAttribute(qualified, target);
                         continue;
                     }

@@ -16,12 +16,14 @@
 #include <QBuffer>
 #include <QtEndian>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -230,7 +232,11 @@ void TestPictures::svgDrawsOnlyWhatItCarries_data()
 
     QTest::newRow("<image> of a path") << document(imageOf(path)) << QString::fromUtf8(path);
     QTest::newRow("<image> of a file: address") << document(imageOf("file://" + path)) << QStringLiteral("file://");
+    // Relative to the current folder, which is the photo's here.
     QTest::newRow("<image> of a relative path") << document(imageOf("photo.png")) << QStringLiteral("photo.png");
+    QVERIFY(QFile::copy(photo, _dir.filePath(QStringLiteral("#photo.png"))));
+    QTest::newRow("<image> of what looks like a fragment") << document(red + imageOf("#photo.png"))
+                                                           << QStringLiteral("#photo.png");
     QTest::newRow("<image> with a plain href")
         << document("<image width=\"20\" height=\"20\" href=\"" + path + "\"/>") << QString::fromUtf8(path);
     QTest::newRow("<image> of a web address") << document(imageOf("https://example.org/p.png"))
@@ -287,11 +293,15 @@ void TestPictures::svgDrawsOnlyWhatItCarries()
     QFETCH(QByteArray, svg);
     QFETCH(QString, refused);
     QVERIFY(isSvg(svg));
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(_dir.path()));
+    const auto restore = qScopeGuard([&folder] { QDir::setCurrent(folder); });
     ImportLimits limits;
     QString why;
     const QImage image = PictureMaker(limits).decode(svg, why);
     if (!refused.isEmpty()) {
-        QVERIFY2(image.isNull(), qPrintable(QStringLiteral("drawn, %1 in the middle").arg(image.pixelColor(10, 10).name())));
+        if (!image.isNull())
+            QFAIL(qPrintable(QStringLiteral("drawn, %1 in the middle").arg(image.pixelColor(10, 10).name())));
         QVERIFY2(why.contains(refused), qPrintable(why));
         return;
     }
