@@ -192,8 +192,8 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
                         writer.writeAttribute(qualified, target);
                         continue;
                     }
-                    if (target.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) &&
-                        (name == u"image" || name == u"feImage")) {
+                    // Spelt as Qt Svg expects it: any other spelling is a file name to it.
+                    if (target.startsWith(QLatin1String("data:")) && (name == u"image" || name == u"feImage")) {
                         if (const QString refused = embeddedRefusal(target, limits, budget); !refused.isEmpty()) {
                             why = QStringLiteral("is SVG with an embedded picture that ") + refused;
                             return std::nullopt;

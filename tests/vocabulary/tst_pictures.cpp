@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,6 +240,13 @@ void TestPictures::svgDrawsOnlyWhatItCarries_data()
                                                            << QStringLiteral("#photo.png");
     QTest::newRow("<image> with a plain href")
         << document("<image width=\"20\" height=\"20\" href=\"" + path + "\"/>") << QString::fromUtf8(path);
+    // Qt Svg takes only "data" in lower case as a data: address; anything else is a file name, and
+    // here, where the folders can be made, there is one of that name.
+    const QByteArray upper = "DATA:image/png;base64," + encoded(filled(20, 20, Qt::red), "png").toBase64();
+    const QString lookalike = _dir.filePath(QString::fromLatin1(upper));
+    if (QDir().mkpath(QFileInfo(lookalike).path()))
+        QVERIFY(QFile::copy(photo, lookalike));
+    QTest::newRow("<image> of a data: address in capitals") << document(red + imageOf(upper)) << QStringLiteral("DATA:");
     QTest::newRow("<image> of a web address") << document(imageOf("https://example.org/p.png"))
                                               << QStringLiteral("https://example.org/p.png");
     QTest::newRow("<use> of another document") << document("<use xlink:href=\"other.svg#a\"/>")
