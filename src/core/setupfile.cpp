@@ -184,7 +184,10 @@ Setup SetupFile::load() const
                             keys::activateOn, keys::ignoreTime, keys::language,     keys::perPage,
                             keys::englishVocabulary, keys::tamilVocabulary};
     for (const QString &key : ini.allKeys()) {
-        if (!known.contains(key))
+        // A line "=value" has an empty key, which QSettings would complain of on its own.
+        if (key.isEmpty())
+            _console.writeLine(QStringLiteral("Set-up file: a value without a key is ignored"));
+        else if (!known.contains(key))
             _console.writeLine(QStringLiteral("Set-up file: unknown key %1 = \"%2\" is ignored").arg(key, text(key).left(80)));
     }
     return setup;

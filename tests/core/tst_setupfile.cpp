@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace orvanel;
@@ -68,6 +69,8 @@ void TestSetupFile::reading_data()
     QTest::newRow("symbols per page: 5") << QByteArray("[start]\nsymbols_per_page=5\n") << 2000 << 0 << 1 << "4, 9 or 16";
     QTest::newRow("unknown keys, one line each") << QByteArray("[scan]\nperiod=4\nspeed=9\n[other]\nx=1\n") << 4000 << 0
                                                  << 2 << "unknown key other/x = \"1\"";
+    QTest::newRow("a value without a key") << QByteArray("=5\n[scan]\nperiod=4\n") << 4000 << 0 << 1
+                                           << "a value without a key";
     QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) << 2000 << 0 << 1
                                     << "not a text file";
     QTest::newRow("not UTF-8") << QByteArray("[scan]\nperiod=3\n\xc3\x28\n") << 2000 << 0 << 1 << "not a text file";
@@ -83,6 +86,8 @@ void TestSetupFile::reading()
     QFETCH(int, lines);
     QFETCH(QString, line);
 
+    // What the file says wrong is told in our own lines only, never in Qt's warnings.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("orvanel/orvanel.ini"));
     QDir().mkpath(dir.filePath(QStringLiteral("orvanel")));
