@@ -100,7 +100,7 @@ QString embeddedRefusal(const QString &address, const ImportLimits &limits, qint
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return pictureformats::refusal(reader, limits, 0, budget);
+    return pictureformats::refusal(reader, bytes, limits, 0, budget);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,6 +90,17 @@ QByteArray encoded(const QImage &image, const char *format)
     if (!image.save(&buffer, format))
         return {};
     return bytes;
+}
+
+// A JPEG in several scans, each adding detail to the whole picture.
+QByteArray progressiveJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    return writer.write(image) ? bytes : QByteArray();
 }
 
 QImage filled(int width, int height, QColor colour)
@@ -425,6 +437,10 @@ void TestPictures::decodingStaysWithinItsBudget_data()
         << encoded(filled(1600, 2000, Qt::red), "jpeg") << QSize(320, 400);
     QTest::newRow("JPEG of 800 x 800 px: shrunk to 400 x 400 px while decoding")
         << encoded(filled(800, 800, Qt::red), "jpeg") << QSize(400, 400);
+    // Every coefficient is kept until the last scan: 1600 x 2000 px take 9 MiB whatever the shrink.
+    QTest::newRow("JPEG of 1600 x 2000 px in several scans")
+        << progressiveJpeg(filled(1600, 2000, Qt::red)) << QSize();
+    QTest::newRow("JPEG of 300 x 300 px in several scans") << progressiveJpeg(filled(300, 300, Qt::red)) << QSize(300, 300);
     QTest::newRow("SVG embedding a PNG of 600 x 600 px")
         << document(imageOf(dataAddress(encoded(filled(600, 600, Qt::red), "png"), "image/png"))) << QSize();
     const QByteArray half = imageOf(dataAddress(encoded(filled(400, 400, Qt::red), "png"), "image/png"));
