@@ -224,6 +224,8 @@ void measureColdSpeech(Report &report, int runs)
                 QStringLiteral("first word after a start, fresh speech service"), QStringLiteral("ms"), {}, 300.0, {}};
     const QByteArray address = qgetenv("SPEECHD_ADDRESS");
     const QByteArray audio = qgetenv("BENCH_SPEECH_AUDIO");
+    std::vector<double> ready;
+    QStringList readyRuns;
     for (int i = 0; i < runs; ++i) {
         SpeechDaemon fresh;
         QString why;
@@ -234,13 +236,20 @@ void measureColdSpeech(Report &report, int runs)
         const ChildOutput out = Child({QStringLiteral("--cold-speech-child")}).finish(120000);
         if (const auto ms = out.value(QStringLiteral("cold_audio_ms")))
             cold.runs.push_back(*ms);
+        if (const auto ms = out.value(QStringLiteral("ready_ms"))) {
+            ready.push_back(*ms);
+            readyRuns.append(QString::number(*ms, 'f', 0));
+        }
     }
     // The bench's own service again, for what follows.
     qputenv("SPEECHD_ADDRESS", address);
     qputenv("BENCH_SPEECH_AUDIO", audio);
     cold.note = QStringLiteral("real app started on a speech service started just before it: 1 s on the home menu, "
                                "1.5 s on the categories, a board, its first symbol clicked 1.5 s later; to the "
-                               "first audio bytes");
+                               "first audio bytes; the engine was ready %1 ms after the categories opened "
+                               "(median; runs: %2)")
+                     .arg(ready.empty() ? 0.0 : median(ready), 0, 'f', 0)
+                     .arg(readyRuns.join(QStringLiteral(", ")));
     report.add(cold);
 }
 

@@ -386,7 +386,14 @@ int runColdSpeechChild(int argc, char **argv)
         }
         // Nothing waits for the engine here: the user does not know it exists.
         runFor(1000);
+        const qint64 opened = monotonicNs();
         app.window().navigator().pushNamed(QStringLiteral("category_selection"));
+        // Answered once what the categories asked of the engine is done (requests go in order).
+        QObject context;
+        app.speech().voiceName(&context, [opened](const QString &) {
+            std::printf("ready_ms %.3f\n", msSince(opened));
+            std::fflush(stdout);
+        });
         runFor(1500);
         CategorySpecific *board = openBoard(app, firstCategory(app));
         if (!runUntil([board] { return board->symbolCount() > 0; }, 10000))

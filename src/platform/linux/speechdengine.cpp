@@ -9,14 +9,90 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include <libspeechd.h>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace orvanel {
 
 namespace {
 
 constexpr qint64 retryAfterMs = 3000;
+// The most a voice listing may take, in time and in bytes (espeak-ng's is about 0.5 MB).
+constexpr int listingSeconds = 20;
+constexpr qsizetype listingBytes = 32 * 1024 * 1024;
+
+// A socket, closed with it.
+struct Socket
+{
+    int fd = -1;
+    Socket() = default;
+    ~Socket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+};
+
+// One output module's answer to "LIST SYNTHESIS_VOICES", read over a connection of its own to
+// the service's local socket. libspeechd's reader takes about as long again as the service
+// itself for the 13,000-line answer, and a first word may be waiting for it. Nothing when it
+// cannot be read this way (another kind of address, a refusal): the caller asks libspeechd.
+std::optional<QByteArray> readListing(const char *module)
+{
+    char *error = nullptr;
+    SPDConnectionAddress *address = spd_get_default_address(&error);
+    std::free(error);
+    if (!address)
+        return std::nullopt;
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const bool local = address->method == SPD_METHOD_UNIX_SOCKET && address->unix_socket_name &&
+                       std::strlen(address->unix_socket_name) < sizeof where.sun_path;
+    if (local)
+        std::strcpy(where.sun_path, address->unix_socket_name);
+    SPDConnectionAddress__free(address);
+    if (!local)
+        return std::nullopt;
+    Socket socket;
+    socket.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval patience{listingSeconds, 0};
+    if (socket.fd < 0 || ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience) != 0 ||
+        ::setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience) != 0 ||
+        ::connect(socket.fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) != 0)
+        return std::nullopt;
+    const QByteArray commands = "SET SELF CLIENT_NAME Orvanel:voices:main\r\nSET SELF OUTPUT_MODULE " +
+                                QByteArray(module) + "\r\nLIST SYNTHESIS_VOICES\r\n";
+    if (::send(socket.fd, commands.constData(), static_cast<size_t>(commands.size()), MSG_NOSIGNAL) != commands.size())
+        return std::nullopt;
+    // Three answers, each ending with a line whose code is followed by a space.
+    QByteArray answer;
+    qsizetype scanned = 0;
+    QList<QByteArray> finals;
+    char chunk[65536];
+    while (finals.size() < 3) {
+        const ssize_t got = ::recv(socket.fd, chunk, sizeof chunk, 0);
+        if (got <= 0 || answer.size() + got > listingBytes)
+            return std::nullopt;
+        answer.append(chunk, got);
+        for (qsizetype end = answer.indexOf('\n', scanned); end >= 0; end = answer.indexOf('\n', scanned)) {
+            if (end - scanned >= 4 && answer.at(scanned + 3) == ' ')
+                finals.append(answer.mid(scanned, 3));
+            scanned = end + 1;
+        }
+    }
+    if (finals.size() != 3 || !finals[0].startsWith('2') || !finals[1].startsWith('2') || finals[2] != "249")
+        return std::nullopt;
+    return answer;
+}
 
 // A reply of libspeechd's, freed with it.
 struct Reply
@@ -223,6 +299,10 @@ const SpeechdVoices *SpeechdEngine::_voices()
     // Every output module, each asked for its voices; the one in use last.
     char *inUse = spd_get_output_module(_connection->spd);
     for (char **module = modules; read && *module; ++module) {
+        if (const std::optional<QByteArray> listing = readListing(*module)) {
+            addVoices(voices, *listing, QString::fromUtf8(*module));
+            continue;
+        }
         Reply listing;
         // The raw listing, read once: libspeechd's own parser rescans the rest of the answer at
         // every line, which for thousands of voices costs seconds.

@@ -13,8 +13,9 @@ namespace orvanel {
 
 // Speech through speech-dispatcher, talked to with its own client library. It connects at once
 // (which starts the service if needed) but lists the service's voices only when a request first
-// needs them: the list holds thousands of voices and reading it is most of what the engine
-// costs, so an app that speaks nothing pays nothing for it. A connection that the service
+// needs them (the app asks for its languages as soon as a screen that speaks opens): the list
+// holds thousands of voices and reading it is most of what the engine costs, so an app that
+// speaks nothing pays nothing for it. A connection that the service
 // dropped (it crashed or restarted) is opened again at a later call, at most every few seconds,
 // with the voice, rate and volume set again.
 class SpeechdEngine final : public SpeechEngine
