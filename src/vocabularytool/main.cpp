@@ -5,7 +5,7 @@
 #include "fileassetbundle.h"
 #include "setup.h"
 #include "setupfile.h"
-#include "stderrconsole.h"
+#include "console.h"
 #include "terminaltext.h"
 #include "userplaces.h"
 #include "vocabularyexporter.h"
@@ -43,6 +43,17 @@ void err(const QString &text)
     const QByteArray bytes = QByteArray("orvanel-vocabulary: ") + terminalText(text).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
+
+// The set-up file's and the fonts' console lines, which can quote what a file holds.
+class TerminalConsole final : public Console
+{
+public:
+    void writeLine(const QString &line) override
+    {
+        const QByteArray bytes = terminalText(line).toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    }
+};
 
 int usageError(const QString &why)
 {
@@ -227,7 +238,7 @@ int main(int argc, char *argv[])
     if (a.positional.isEmpty())
         return usageError(QStringLiteral("no command given"));
 
-    StderrConsole console;
+    TerminalConsole console;
     const SetupFile file(userplaces::setupFile(), console);
     const Setup setup = file.load();
     const VocabularyStore store(userplaces::vocabularies());

@@ -6,6 +6,7 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,6 +85,13 @@ void TestVocabularyTool::toolPrintsNoControlSequence()
                     .toJson());
     board.close();
 
+    // A set-up file whose unknown keys are quoted back.
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config/orvanel"))));
+    QFile setup(dir.filePath(QStringLiteral("config/orvanel/orvanel.ini")));
+    QVERIFY(setup.open(QIODevice::WriteOnly));
+    setup.write("[General]\ncolour=\"\\x1b[2J\\x1b]0;owned\\x7\"\n");
+    setup.close();
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
@@ -115,6 +123,7 @@ void TestVocabularyTool::toolPrintsNoControlSequence()
         QVERIFY2(listed.contains("board" + shown + ".obf"), listed.constData());
     }
     QVERIFY2(failed.contains(shown), failed.constData());
+    QVERIFY2(listed.contains("colour = \"" + shown), listed.constData());
 }
 
 ORVANEL_TEST_MAIN(TestVocabularyTool)
