@@ -64,6 +64,11 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::claim(const QStringList &request)
 {
+    if (_place.serverName.isEmpty()) {
+        _console.writeLine(QStringLiteral("Orvanel has no private folder to meet later starts in; opening a board "
+                                          "file while it runs will start a second Orvanel."));
+        return Claim::Alone;
+    }
     // Two starts at the same moment (a double click) must not both find nobody and both listen.
     // Without the lock (no place to put it) the worst case is two apps, as before.
     QLockFile lock(_place.lockFile);

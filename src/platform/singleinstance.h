@@ -25,7 +25,7 @@ class SingleInstance final : public QObject
 public:
     struct Place
     {
-        // A local socket name (a path on Linux, a pipe name on Windows).
+        // A local socket name (a path on Linux, a pipe name on Windows); empty: none can be had.
         QString serverName;
         // A lock file that keeps two starts at the same moment from both deciding to listen.
         QString lockFile;

@@ -82,6 +82,12 @@ void TestSingleInstance::aLaterStartHandsItsRequestOver()
     QCOMPARE(claimFromElsewhere(placeIn(dir), {"--setup"}), SingleInstance::Claim::HandedOver);
     QCOMPARE(requested.size(), 2);
     QVERIFY2(console.lines.isEmpty(), qPrintable(console.lines.join(u'\n')));
+
+    // Without a private place to meet, each start runs on its own, with one line.
+    RecordingConsole nowhere;
+    SingleInstance alone({QString(), QString()}, clock, nowhere);
+    QCOMPARE(alone.claim({}), SingleInstance::Claim::Alone);
+    QCOMPARE(nowhere.lines.size(), 1);
 }
 
 // Bytes another program writes to the socket -> one console line, no request, and the socket

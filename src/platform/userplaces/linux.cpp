@@ -1,9 +1,6 @@
 #include "userplaces.h"
 
-#include <QDir>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace orvanel::userplaces {
 
@@ -22,14 +19,13 @@ QString vocabularies()
 }
 
 namespace {
-// ${XDG_RUNTIME_DIR}: only the user can enter it, and it is emptied when the session ends. Without
-// one, a name of the user's own in the temporary folder (the socket itself is the user's alone).
+// ${XDG_RUNTIME_DIR} (or the private folder Qt makes in its place): only the user can enter it,
+// and it is emptied when the session ends. Never a shared folder such as /tmp, where another user
+// could put a socket of theirs for a later start to hand its request to. Empty when there is none.
 QString instancePlace(const QString &suffix)
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return runtime + QStringLiteral("/orvanel") + suffix;
-    return QDir::tempPath() + QStringLiteral("/orvanel-") + QString::number(::getuid()) + suffix;
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/orvanel") + suffix;
 }
 } // namespace
 
