@@ -41,8 +41,9 @@ void SetupImportOffer::offer(const QString &file)
     _button->setAccessibleName(QStringLiteral("Import the vocabulary in %1").arg(name));
     _button->setAccessibleDescription(
         QStringLiteral("Nothing is imported until this is pressed; then choose it under Use for English or Use for Tamil"));
+    // The focus stays where it was: Import is pressed by the caregiver, never by a key a switch
+    // sends.
     show();
-    _button->setFocus();
 }
 
 } // namespace orvanel

@@ -62,6 +62,8 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
     _reportText = new QLabel;
     _reportText->setObjectName(QStringLiteral("vocabularyReport"));
     _reportText->setWordWrap(true);
+    // What a board file says (its names, its root) is shown as it is, never as markup.
+    _reportText->setTextFormat(Qt::PlainText);
     _reportText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _reportText->setAccessibleName(QStringLiteral("Vocabulary report"));
     // A long import report scrolls in its own area, so the window keeps Save and Cancel on the

@@ -1,6 +1,7 @@
 #include "setupwindow.h"
 
 #include "setupfile.h"
+#include "setupkeyguard.h"
 #include "setuptimingform.h"
 #include "setupvocabularies.h"
 #include "switchfilter.h"
@@ -62,6 +63,7 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     _tryResult = new QLabel(QStringLiteral("No press yet."));
     _tryResult->setObjectName(QStringLiteral("tryResult"));
     _tryResult->setWordWrap(true);
+    _tryResult->setTextFormat(Qt::PlainText);
     QFont bold = _tryResult->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -73,6 +75,7 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     _status = new QLabel;
     _status->setObjectName(QStringLiteral("status"));
     _status->setWordWrap(true);
+    _status->setTextFormat(Qt::PlainText);
     _status->setStyleSheet(QStringLiteral("color: #b71c1c; font-weight: bold;"));
     _status->setAccessibleName(QStringLiteral("Status"));
     _status->hide();
@@ -119,6 +122,13 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     });
 
     connect(_form, &SetupTimingForm::timingChanged, this, &SetupWindow::_timingChanged);
+
+    // No button is pressed by Enter: the switch keys never work this window (SetupKeyGuard).
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    new SetupKeyGuard(this, _tryArea);
 
     setSetup(current);
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace orvanel;
@@ -37,6 +38,10 @@ private slots:
     void theVocabularyPartImportsChoosesAndRemoves();
     void aBoardFileTheAppWasOpenedWithIsOffered_data();
     void aBoardFileTheAppWasOpenedWithIsOffered();
+    void switchKeysDoNotWorkTheWindow_data();
+    void switchKeysDoNotWorkTheWindow();
+    void theRestOfTheKeyboardWorksAsInAnyDialog();
+    void fileTextIsShownAsItIs();
 };
 
 namespace {
@@ -56,6 +61,8 @@ public:
     {
         if (file.contains(QLatin1String("bad")))
             return {false, {}, QStringLiteral("Nothing was imported: bad.obz is not a readable zip file.")};
+        if (file.contains(QLatin1String("markup")))
+            return {false, {}, QStringLiteral("Nothing was imported: root <h1>Big</h1><img src='/etc/hostname'>")};
         const QString name = file.section(u'/', -1).section(u'.', 0, 0);
         names.append(name);
         return {true, name, QStringLiteral("Imported \"%1\".").arg(name)};
@@ -435,15 +442,104 @@ void TestSetupWindow::aBoardFileTheAppWasOpenedWithIsOffered()
     QVERIFY(control<QLabel>(window, "importOfferText")->text().contains(name));
     auto *button = control<QAbstractButton>(window, "importOffered");
     QVERIFY(button->accessibleName().contains(name));
-    QCOMPARE(window->focusWidget(), button);
-
+    // A switch press imports nothing: the focus is not on Import, and Space there does nothing.
+    QVERIFY(window->focusWidget() != button);
     QTest::keyClick(button, Qt::Key_Space);
+    s.h.settle();
+    QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")});
+
+    button->click();
     s.h.settle();
     QCOMPARE(vocabularies.names, (QStringList{QStringLiteral("school"), QStringLiteral("Class Words")}));
     QVERIFY(!offer->isVisible());
     QVERIFY(report->text().contains(QStringLiteral("Imported \"Class Words\"")));
     QCOMPARE(control<QListWidget>(window, "vocabularies")->currentItem()->data(Qt::UserRole).toString(),
              QStringLiteral("Class Words"));
+}
+
+// A switch sends Space, Enter, keypad Enter, 1 or 2: outside the Try-it area none of them presses a
+// button, toggles a box or picks an entry.
+void TestSetupWindow::switchKeysDoNotWorkTheWindow_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter in a time box") << "scanPeriod" << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in a time box") << "ignoreTime" << int(Qt::Key_Enter);
+    QTest::newRow("Space on Save") << "save" << int(Qt::Key_Space);
+    QTest::newRow("Enter on Save") << "save" << int(Qt::Key_Return);
+    QTest::newRow("Space on Standard settings") << "standard" << int(Qt::Key_Space);
+    QTest::newRow("Space on Cancel") << "cancel" << int(Qt::Key_Space);
+    QTest::newRow("Space on the check box") << "stepScanning" << int(Qt::Key_Space);
+    QTest::newRow("1 on the page size") << "symbolsPerPage" << int(Qt::Key_1);
+    QTest::newRow("Enter on Remove") << "removeVocabulary" << int(Qt::Key_Return);
+}
+
+void TestSetupWindow::switchKeysDoNotWorkTheWindow()
+{
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    FakeVocabularies vocabularies;
+    SetupHarness s(&vocabularies);
+    QPointer<SetupWindow> window = s.open();
+    control<QDoubleSpinBox>(window, "scanPeriod")->setValue(3.0);
+    control<QListWidget>(window, "vocabularies")->setCurrentRow(1);
+    const Setup before = window->setup();
+    auto *widget = control<QWidget>(window, qPrintable(target));
+    widget->setFocus();
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(widget, Qt::Key(key), modifiers);
+    s.h.settle();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!QFile::exists(s.file.path()));
+    QCOMPARE(window->setup(), before);
+    QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")});
+}
+
+// Typing numbers, Tab, and Escape work as in any dialog, and the Try-it area still takes the
+// switch keys.
+void TestSetupWindow::theRestOfTheKeyboardWorksAsInAnyDialog()
+{
+    SetupHarness s;
+    SetupWindow *window = s.open();
+    auto *delay = control<QDoubleSpinBox>(window, "firstPositionDelay");
+    delay->setFocus();
+    delay->selectAll();
+    QTest::keyClicks(delay, QStringLiteral("1.2"));
+    QCOMPARE(delay->value(), 1.2);
+    delay->selectAll();
+    QTest::keyClick(delay, Qt::Key_2);
+    QCOMPARE(delay->value(), 2.0);
+    auto *area = control<QWidget>(window, "tryArea");
+    QTest::keyClick(area, Qt::Key_Return);
+    QVERIFY(control<QLabel>(window, "tryResult")->text().startsWith(QStringLiteral("Counted")));
+    QTest::keyClick(delay, Qt::Key_Escape);
+    s.h.settle();
+    QVERIFY(!s.h.app->setupWindow());
+    QVERIFY(!QFile::exists(s.file.path()));
+}
+
+// A board file's names and report are shown as they are: markup in them is never drawn.
+void TestSetupWindow::fileTextIsShownAsItIs()
+{
+    FakeVocabularies vocabularies;
+    SetupHarness s(&vocabularies);
+    const QString named = s.dir.filePath(QStringLiteral("<b>big<img src='x'>.obz"));
+    QFile board(named);
+    QVERIFY(board.open(QIODevice::WriteOnly));
+    board.close();
+    SetupWindow *window = s.open();
+    QVERIFY(window->offerImport(named).isEmpty());
+    window->importVocabulary(QStringLiteral("/somewhere/markup.obz"));
+    s.h.settle();
+    int shown = 0;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->text().contains(u'<'))
+            continue;
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+        ++shown;
+    }
+    QCOMPARE(shown, 2); // the offer and the report
 }
 
 ORVANEL_TEST_MAIN(TestSetupWindow)
