@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <deque>
+#include <utility>
 
 namespace orvanel {
 
@@ -89,7 +90,7 @@ public:
         if (!out.error.isEmpty())
             return out;
         QString why;
-        const std::optional<QJsonObject> rootBoard = readBoard(_files, root, _limits, why);
+        std::optional<QJsonObject> rootBoard = readBoard(_files, root, _limits, why);
         if (!rootBoard) {
             out.error = QStringLiteral("the root board %1 cannot be read: %2").arg(root, why);
             return out;
@@ -120,7 +121,9 @@ public:
                 return out;
             }
             _control.report(int(i), 0);
-            std::optional<QJsonObject> board = i == 0 ? rootBoard : readBoard(_files, _boards[i].path, _limits, why);
+            // One board held at a time, the root's too once it is mapped.
+            std::optional<QJsonObject> board =
+                i == 0 ? std::exchange(rootBoard, std::nullopt) : readBoard(_files, _boards[i].path, _limits, why);
             if (!board) {
                 _report.note(QStringLiteral("Board %1 cannot be read (%2); its buttons are left out")
                                  .arg(_boards[i].path, why));
