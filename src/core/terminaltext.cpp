@@ -8,7 +8,8 @@ bool hidden(char16_t c)
 {
     // C0 controls, DEL and C1 controls; then the embeddings, overrides and isolates of the
     // bidirectional algorithm. Joiners stay: Tamil needs them.
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
 }
 
 } // namespace

@@ -23,7 +23,9 @@ QSize jpegDecodedSize(QSize claimed, QSize asked)
 qint64 jpegCoefficientBytes(const QByteArray &jpeg)
 {
     const auto byte = [&jpeg](qsizetype at) { return at < jpeg.size() ? int(uchar(jpeg[at])) : -1; };
-    const auto word = [&byte](qsizetype at) { return byte(at) < 0 || byte(at + 1) < 0 ? -1 : byte(at) << 8 | byte(at + 1); };
+    const auto word = [&byte](qsizetype at) {
+        return byte(at) < 0 || byte(at + 1) < 0 ? -1 : byte(at) << 8 | byte(at + 1);
+    };
     bool progressive = false;
     int components = 0;
     qint64 coefficients = 0;
@@ -40,7 +42,8 @@ qint64 jpegCoefficientBytes(const QByteArray &jpeg)
         const int length = word(at + 2);
         if (length < 2)
             return 0;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             progressive = (marker & 0x03) == 0x02;
             const int height = word(at + 5);
@@ -72,11 +75,12 @@ qint64 jpegCoefficientBytes(const QByteArray &jpeg)
 
 bool isTakenRaster(const QByteArray &qtFormat)
 {
-    return qtFormat == "png" || qtFormat == "jpeg" || qtFormat == "jpg" || qtFormat == "gif" || qtFormat == "bmp" ||
-           qtFormat == "webp";
+    return qtFormat == "png" || qtFormat == "jpeg" || qtFormat == "jpg" || qtFormat == "gif" ||
+           qtFormat == "bmp" || qtFormat == "webp";
 }
 
-QString refusal(QImageReader &reader, const QByteArray &bytes, const ImportLimits &limits, int fitInto, qint64 &budget)
+QString refusal(QImageReader &reader, const QByteArray &bytes, const ImportLimits &limits, int fitInto,
+                qint64 &budget)
 {
     // The format is judged by the content alone, and the reader that recognised it is the one
     // that decodes it.
@@ -103,7 +107,8 @@ QString refusal(QImageReader &reader, const QByteArray &bytes, const ImportLimit
     }
     // Four bytes a pixel, as the decoders allocate; checked here rather than through the readers'
     // allocation limit, which is shared by every reader in the process.
-    const qint64 needed = qint64(decoded.width()) * decoded.height() * 4 + (jpeg ? jpegCoefficientBytes(bytes) : 0);
+    const qint64 needed =
+        qint64(decoded.width()) * decoded.height() * 4 + (jpeg ? jpegCoefficientBytes(bytes) : 0);
     if (needed > budget)
         return QStringLiteral("claims %1 x %2 pixels, more than the %3 MiB a picture may take to decode")
             .arg(claimed.width())

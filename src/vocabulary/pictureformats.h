@@ -21,7 +21,7 @@ inline constexpr char taken[] = "PNG, JPEG, GIF, BMP, WebP and SVG";
 // decoding included: what decoding it takes is counted against `budget` (bytes), which is
 // lowered by that much. With `fitInto` > 0, decoders that can shrink while decoding (JPEG) are
 // asked for that size, and only what they then allocate is counted.
-[[nodiscard]] QString refusal(QImageReader &reader, const QByteArray &bytes, const ImportLimits &limits, int fitInto,
-                              qint64 &budget);
+[[nodiscard]] QString refusal(QImageReader &reader, const QByteArray &bytes, const ImportLimits &limits,
+                              int fitInto, qint64 &budget);
 
 } // namespace orvanel::pictureformats

@@ -23,7 +23,8 @@ QImage readRaster(const QByteArray &bytes, const ImportLimits &limits, QString &
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     qint64 budget = qint64(limits.decodeAllocationMiB) * ImportLimits::MiB;
-    if (const QString refused = pictureformats::refusal(reader, bytes, limits, limits.pictureSide, budget); !refused.isEmpty()) {
+    if (const QString refused = pictureformats::refusal(reader, bytes, limits, limits.pictureSide, budget);
+        !refused.isEmpty()) {
         why = refused;
         return {};
     }

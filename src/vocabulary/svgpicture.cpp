@@ -24,7 +24,10 @@ const QString xinclude = QStringLiteral("http://www.w3.org/2001/XInclude");
 int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
-    return u >= u'0' && u <= u'9' ? u - u'0' : u >= u'a' && u <= u'f' ? u - u'a' + 10 : u >= u'A' && u <= u'F' ? u - u'A' + 10 : -1;
+    return u >= u'0' && u <= u'9'   ? u - u'0'
+           : u >= u'a' && u <= u'f' ? u - u'a' + 10
+           : u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                    : -1;
 }
 
 // CSS text as a CSS reader sees it, its backslash escapes undone: "\75 rl(" is "url(".
@@ -91,8 +94,8 @@ QString embeddedRefusal(const QString &address, const ImportLimits &limits, qint
         return QStringLiteral("is not written in base64");
     const QStringView payload = QStringView(address).mid(comma + 1);
     const bool base64 = std::all_of(payload.begin(), payload.end(), [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-               c == u'/' || c == u'=' || c.isSpace();
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+               c == u'+' || c == u'/' || c == u'=' || c.isSpace();
     });
     if (!base64)
         return QStringLiteral("is not written in base64");
@@ -137,7 +140,7 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
     writer.writeStartDocument();
     // What the embedded pictures take to decode: Qt Svg decodes each at its full size.
     qint64 budget = qint64(limits.decodeAllocationMiB) * ImportLimits::MiB;
-    int leftOut = 0;     // depth inside an element left out with everything it holds
+    int leftOut = 0;    // depth inside an element left out with everything it holds
     QList<bool> styles; // for each element written and still open: whether it is a <style>
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -149,13 +152,15 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
             // Every entity is used through an ampersand (a byte 0x26 in UTF-8 and UTF-16 alike).
             if (!reader.entityDeclarations().isEmpty() &&
                 std::count(svg.cbegin(), svg.cend(), '&') * qint64(entityExpansion) > maxEntityGrowth) {
-                why = QStringLiteral("is SVG whose entities could grow it beyond %1 MiB").arg(maxEntityGrowth / ImportLimits::MiB);
+                why = QStringLiteral("is SVG whose entities could grow it beyond %1 MiB")
+                          .arg(maxEntityGrowth / ImportLimits::MiB);
                 return std::nullopt;
             }
             break;
         case QXmlStreamReader::ProcessingInstruction:
             if (reader.processingInstructionTarget() == u"xml-stylesheet")
-                return refuse(QStringLiteral("a style sheet, ") + reader.processingInstructionData().toString());
+                return refuse(QStringLiteral("a style sheet, ") +
+                              reader.processingInstructionData().toString());
             break;
         case QXmlStreamReader::EntityReference:
             return refuse(QStringLiteral("the entity ") + reader.name().toString());
@@ -166,7 +171,8 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
             }
             const QString name = reader.name().toString();
             if (reader.namespaceUri() == xinclude)
-                return refuse(QStringLiteral("an XInclude of ") + reader.attributes().value(QLatin1String("href")).toString());
+                return refuse(QStringLiteral("an XInclude of ") +
+                              reader.attributes().value(QLatin1String("href")).toString());
             // Neither drawer runs scripts or shows other documents' content: left out, whatever they name.
             if (name == u"script" || name == u"foreignObject") {
                 leftOut = 1;
@@ -175,7 +181,8 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
             writer.writeStartElement(reader.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration &space : reader.namespaceDeclarations()) {
                 const QString prefix = space.prefix().toString();
-                writer.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
+                writer.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns")
+                                                       : QStringLiteral("xmlns:") + prefix,
                                       space.namespaceUri().toString());
             }
             for (const QXmlStreamAttribute &attribute : reader.attributes()) {
@@ -193,8 +200,10 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
                         continue;
                     }
                     // Spelt as Qt Svg expects it: any other spelling is a file name to it.
-                    if (target.startsWith(QLatin1String("data:")) && (name == u"image" || name == u"feImage")) {
-                        if (const QString refused = embeddedRefusal(target, limits, budget); !refused.isEmpty()) {
+                    if (target.startsWith(QLatin1String("data:")) &&
+                        (name == u"image" || name == u"feImage")) {
+                        if (const QString refused = embeddedRefusal(target, limits, budget);
+                            !refused.isEmpty()) {
                             why = QStringLiteral("is SVG with an embedded picture that ") + refused;
                             return std::nullopt;
                         }
@@ -239,7 +248,9 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
         }
     }
     if (reader.hasError()) {
-        why = QStringLiteral("cannot be decoded (%1 at line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+        why = QStringLiteral("cannot be decoded (%1 at line %2)")
+                  .arg(reader.errorString())
+                  .arg(reader.lineNumber());
         return std::nullopt;
     }
     writer.writeEndDocument();

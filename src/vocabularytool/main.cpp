@@ -2,10 +2,10 @@
 // chooses which one the boards show for each language (kept in the set-up file).
 
 #include "bundledfonts.h"
+#include "console.h"
 #include "fileassetbundle.h"
 #include "setup.h"
 #include "setupfile.h"
-#include "console.h"
 #include "terminaltext.h"
 #include "userplaces.h"
 #include "vocabularyexporter.h"
@@ -112,7 +112,8 @@ int importFile(const VocabularyStore &store, const Arguments &a)
     }
     const QString name = terminalText(result.name);
     const QString language = terminalText(result.record.language);
-    out(QStringLiteral("Imported \"%1\" (%2) from %3").arg(name, language, terminalText(result.record.source)));
+    out(QStringLiteral("Imported \"%1\" (%2) from %3")
+            .arg(name, language, terminalText(result.record.source)));
     out(result.report.toText());
     out(QStringLiteral("Show it with: orvanel-vocabulary use \"%1\" --language %2").arg(name, language));
     return 0;

@@ -14,7 +14,6 @@
 #include "vocabularystore.h"
 
 #include <QBuffer>
-#include <QtEndian>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -27,6 +26,7 @@
 #include <QObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <chrono>
 #include <future>

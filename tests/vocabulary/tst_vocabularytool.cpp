@@ -33,17 +33,19 @@ void TestVocabularyTool::controlCharactersAreShown_data()
     QTest::addColumn<bool>("ownLines");
     QTest::addColumn<QString>("shown");
     QTest::newRow("plain text, Tamil with its joiners")
-        << QStringLiteral("Cat, ஸ்ரீ, க்‌ஷ") << false << QStringLiteral("Cat, ஸ்ரீ, க்‌ஷ");
-    QTest::newRow("retitling the window") << QStringLiteral("\x1b]0;owned\aCat") << false
-                                          << QStringLiteral("\\u001B]0;owned\\u0007Cat");
+        << QStringLiteral("Cat, ஸ்ரீ, க்‌ஷ") << false
+        << QStringLiteral("Cat, ஸ்ரீ, க்‌ஷ");
+    QTest::newRow("retitling the window")
+        << QStringLiteral("\x1b]0;owned\aCat") << false << QStringLiteral("\\u001B]0;owned\\u0007Cat");
     QTest::newRow("carriage return, backspace, DEL, CSI")
         << QStringLiteral("a\rb\bc\x7f") + QChar(0x9b) + QStringLiteral("2J") << false
         << QStringLiteral("a\\u000Db\\u0008c\\u007F\\u009B2J");
-    QTest::newRow("right-to-left override") << QStringLiteral("photo") + QChar(0x202e) + QStringLiteral("gpj.exe")
-                                            << false << QStringLiteral("photo\\u202Egpj.exe");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("photo") + QChar(0x202e) + QStringLiteral("gpj.exe") << false
+        << QStringLiteral("photo\\u202Egpj.exe");
     QTest::newRow("a line break in a name") << QStringLiteral("a\nb") << false << QStringLiteral("a\\u000Ab");
-    QTest::newRow("a line break in our own text") << QStringLiteral("a\nb\t") << true
-                                                  << QStringLiteral("a\nb\\u0009");
+    QTest::newRow("a line break in our own text")
+        << QStringLiteral("a\nb\t") << true << QStringLiteral("a\nb\\u0009");
 }
 
 void TestVocabularyTool::controlCharactersAreShown()
@@ -71,7 +73,8 @@ void TestVocabularyTool::toolPrintsNoControlSequence()
     QJsonObject button{{"id", "1"}, {"label", escape + QStringLiteral("Cat")}};
     if (refusedPicture) {
         button.insert("image_id", "1");
-        images.append(QJsonObject{{"id", "1"}, {"data", QString::fromLatin1("data:image/tiff;base64," + tiff.toBase64())}});
+        images.append(QJsonObject{
+            {"id", "1"}, {"data", QString::fromLatin1("data:image/tiff;base64," + tiff.toBase64())}});
     }
     // Windows allows no control characters in file names.
     QFile board(dir.filePath(QStringLiteral("board") + escape + QStringLiteral(".obf")));
@@ -80,8 +83,11 @@ void TestVocabularyTool::toolPrintsNoControlSequence()
         board.setFileName(dir.filePath(QStringLiteral("board.obf")));
         QVERIFY(board.open(QIODevice::WriteOnly));
     }
-    board.write(QJsonDocument(QJsonObject{{"format", "open-board-0.1"}, {"id", "b"}, {"name", "b"},
-                                          {"buttons", QJsonArray{button}}, {"images", images}})
+    board.write(QJsonDocument(QJsonObject{{"format", "open-board-0.1"},
+                                          {"id", "b"},
+                                          {"name", "b"},
+                                          {"buttons", QJsonArray{button}},
+                                          {"images", images}})
                     .toJson());
     board.close();
 
@@ -105,15 +111,17 @@ void TestVocabularyTool::toolPrintsNoControlSequence()
         tool.waitForFinished(120000);
         return tool.readAllStandardOutput() + tool.readAllStandardError();
     };
-    const QByteArray imported = run({QStringLiteral("import"), board.fileName(), QStringLiteral("--name"),
-                                     QStringLiteral("school"), QStringLiteral("--language"), QStringLiteral("english")});
+    const QByteArray imported =
+        run({QStringLiteral("import"), board.fileName(), QStringLiteral("--name"), QStringLiteral("school"),
+             QStringLiteral("--language"), QStringLiteral("english")});
     QVERIFY2(imported.contains("Imported \"school\""), imported.constData());
     const QByteArray listed = run({QStringLiteral("list")});
     const QByteArray failed = run({QStringLiteral("remove"), escape});
     const QByteArray shown = "\\u001B[2J\\u001B]0;owned\\u0007";
     for (const QByteArray &output : {imported, listed, failed}) {
         // Line breaks of our own are all the control characters that may be there.
-        QVERIFY2(!QString::fromUtf8(output).contains(QRegularExpression(QStringLiteral("[\\x00-\\x09\\x0b-\\x1f\\x7f-\\x9f]"))),
+        QVERIFY2(!QString::fromUtf8(output).contains(
+                     QRegularExpression(QStringLiteral("[\\x00-\\x09\\x0b-\\x1f\\x7f-\\x9f]"))),
                  output.toPercentEncoding(" \n\"/:,;()=.-_[]\\").constData());
     }
     if (refusedPicture)
