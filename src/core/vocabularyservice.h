@@ -1,5 +1,7 @@
 #pragma once
 
+#include "importcontrol.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,6 +10,9 @@ namespace orvanel {
 // What the set-up window does with personal vocabularies: the store, the importer and the
 // exporter behind one face, so the window needs no zip library (and tests can give it a store in
 // a temporary folder).
+//
+// importFile and exportFile take long on a large board set, so the window runs them on a thread
+// of their own while nothing else of the service is called; they touch no widget.
 class VocabularyService
 {
 public:
@@ -15,6 +20,7 @@ public:
     {
         QString name;
         QString description; // source, language, size: one line
+        QString language;    // "english" or "tamil"; empty when its record is missing
     };
     struct Outcome
     {
@@ -25,8 +31,12 @@ public:
 
     virtual ~VocabularyService() = default;
     [[nodiscard]] virtual QList<Listing> list() const = 0;
-    // `language` "english" or "tamil"; empty: the boards'.
-    [[nodiscard]] virtual Outcome importFile(const QString &file, const QString &language) = 0;
+    // The stored name of the vocabulary an import of `file` would replace; empty when it would
+    // make a new one.
+    [[nodiscard]] virtual QString replacedBy(const QString &file) const = 0;
+    // `language` "english" or "tamil"; empty: the boards'. An import `control` stops changes nothing.
+    [[nodiscard]] virtual Outcome importFile(const QString &file, const QString &language,
+                                             const ImportControl &control) = 0;
     [[nodiscard]] virtual Outcome remove(const QString &name) = 0;
     // `name` empty or "builtin": the app's own vocabulary for `language`.
     [[nodiscard]] virtual Outcome exportFile(const QString &name, const QString &language, const QString &file) = 0;

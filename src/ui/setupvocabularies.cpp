@@ -5,24 +5,42 @@
 #include "vocabularyrecord.h"
 #include "vocabularyservice.h"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace orvanel {
+
+namespace {
+
+// A file name made of what names a vocabulary: kept as it is where every system takes it.
+QString fileNamePart(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        out.append(c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u' ' || c == u'.' ? c : QChar(u'-'));
+    return out;
+}
+
+} // namespace
 
 SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QString &english, const QString &tamil,
                                      std::function<QString()> startLanguage, QWidget *parent)
     : QGroupBox(QStringLiteral("Vocabulary"), parent), _vocabularies(vocabularies),
       _startLanguage(std::move(startLanguage)), _savedEnglish(english), _savedTamil(tamil)
 {
+    setObjectName(QStringLiteral("vocabularyPart"));
     auto *form = new QFormLayout(this);
     // The offer of a board file the app was opened with, shown above the list when there is one.
     _offer = new SetupImportOffer;
@@ -59,6 +77,34 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
                                        QStringLiteral("Export the selected vocabulary as an Open Board file"));
     row->addStretch();
     form->addRow(row);
+    _actions = {importButton, _removeButton, exportButton};
+
+    // What runs, how far it is, and its Cancel: shown while an import or export runs.
+    _working = new QWidget;
+    _working->setObjectName(QStringLiteral("vocabularyWork"));
+    auto *workRow = new QHBoxLayout(_working);
+    workRow->setContentsMargins(0, 0, 0, 0);
+    _doing = new QLabel;
+    _doing->setObjectName(QStringLiteral("vocabularyWorkText"));
+    _doing->setTextFormat(Qt::PlainText);
+    workRow->addWidget(_doing);
+    _progress = new QProgressBar;
+    _progress->setObjectName(QStringLiteral("vocabularyProgress"));
+    _progress->setAccessibleName(QStringLiteral("Progress"));
+    workRow->addWidget(_progress, 1);
+    _cancel = new QPushButton(QStringLiteral("C&ancel import"));
+    _cancel->setObjectName(QStringLiteral("cancelVocabularyWork"));
+    _cancel->setAccessibleName(QStringLiteral("Cancel the import; no vocabulary is changed"));
+    _cancel->setAutoDefault(false);
+    workRow->addWidget(_cancel);
+    _working->hide();
+    form->addRow(_working);
+    connect(_cancel, &QPushButton::clicked, this, [this] {
+        _cancelled = true;
+        _cancel->setEnabled(false);
+        _doing->setText(QStringLiteral("Cancelling…"));
+    });
+
     _reportText = new QLabel;
     _reportText->setObjectName(QStringLiteral("vocabularyReport"));
     _reportText->setWordWrap(true);
@@ -85,8 +131,7 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
             importVocabulary(file);
     });
     connect(exportButton, &QPushButton::clicked, this, [this] {
-        QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export the vocabulary"),
-                                                    QStringLiteral("orvanel.obz"),
+        QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export the vocabulary"), exportName(),
                                                     QStringLiteral("Open Board files (*.obz)"));
         if (file.isEmpty())
             return;
@@ -97,6 +142,13 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
     connect(_removeButton, &QPushButton::clicked, this, &SetupVocabularies::_remove);
     connect(_list, &QListWidget::currentRowChanged, this, [this](int current) { _removeButton->setEnabled(current > 0); });
     _refresh();
+}
+
+SetupVocabularies::~SetupVocabularies()
+{
+    _cancelled = true;
+    if (_worker.joinable())
+        _worker.join();
 }
 
 QString SetupVocabularies::choice(const QString &language) const
@@ -154,22 +206,148 @@ void SetupVocabularies::_report(const QString &text, bool ok)
     _reportArea->show();
 }
 
+bool SetupVocabularies::_inUse(const QString &name) const
+{
+    for (const QString &used : {choice(QStringLiteral("english")), choice(QStringLiteral("tamil")), _savedEnglish,
+                                _savedTamil}) {
+        if (!used.isEmpty() && vocabulary::sameName(used, name))
+            return true;
+    }
+    return false;
+}
+
 void SetupVocabularies::importVocabulary(const QString &file)
 {
-    // A large board set takes a few seconds; the window is the caregiver's, not the person's.
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const VocabularyService::Outcome outcome = _vocabularies.importFile(file, {});
-    QApplication::restoreOverrideCursor();
-    _refresh();
-    if (outcome.ok) {
-        for (int i = 0; i < _list->count(); ++i) {
-            if (_list->item(i)->data(Qt::UserRole).toString() == outcome.name)
-                _list->setCurrentRow(i);
+    if (working())
+        return;
+    const QString replaced = _vocabularies.replacedBy(file);
+    if (replaced.isEmpty()) {
+        _import(file);
+        return;
+    }
+    // A vocabulary is the caregiver's work: it is never replaced unasked.
+    QStringList uses;
+    for (const auto &[language, shown] : {std::pair{QStringLiteral("english"), QStringLiteral("English")},
+                                          std::pair{QStringLiteral("tamil"), QStringLiteral("Tamil")}}) {
+        const QString saved = language == QLatin1String("tamil") ? _savedTamil : _savedEnglish;
+        for (const QString &used : {choice(language), saved}) {
+            if (!used.isEmpty() && vocabulary::sameName(used, replaced) && !uses.contains(shown))
+                uses.append(shown);
         }
     }
-    _report(outcome.ok ? outcome.text + QStringLiteral("\nChoose it under Use for English or Use for Tamil, then Save.")
-                       : outcome.text,
-            outcome.ok);
+    QString text = QStringLiteral("There is already a vocabulary named “%1”").arg(replaced);
+    text += uses.isEmpty() ? QStringLiteral(".")
+                           : QStringLiteral(", and it is the one in use for %1.").arg(uses.join(QStringLiteral(" and ")));
+    text += QStringLiteral(" Importing “%1” replaces it and everything in it.").arg(QFileInfo(file).fileName());
+    auto *question = new QMessageBox(QMessageBox::Question, QStringLiteral("Replace a vocabulary?"), text,
+                                     QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("replaceQuestion"));
+    question->setTextFormat(Qt::PlainText);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *replace = question->addButton(QStringLiteral("&Replace it"), QMessageBox::AcceptRole);
+    replace->setObjectName(QStringLiteral("replace"));
+    QPushButton *keep = question->addButton(QStringLiteral("&Keep it"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("keep"));
+    question->setEscapeButton(keep);
+    for (QPushButton *b : {replace, keep})
+        b->setAutoDefault(false);
+    connect(question, &QMessageBox::buttonClicked, this, [this, file, replace](QAbstractButton *clicked) {
+        if (clicked == replace)
+            _import(file);
+        else
+            _report(vocabulary::notImported(QStringLiteral("the vocabulary it would replace was kept")), false);
+    });
+    question->open();
+}
+
+void SetupVocabularies::_import(const QString &file)
+{
+    _start(QStringLiteral("Importing %1").arg(QFileInfo(file).fileName()), true,
+           [this, file] {
+               ImportControl control;
+               control.cancelled = &_cancelled;
+               control.progress = [this](int done, int total) {
+                   _done = done;
+                   _total = total;
+                   // One update waiting at a time: a board set of thousands of pictures must not
+                   // flood the window's queue.
+                   if (!_progressPosted.exchange(true))
+                       QMetaObject::invokeMethod(this, &SetupVocabularies::_showProgress, Qt::QueuedConnection);
+               };
+               return _vocabularies.importFile(file, {}, control);
+           },
+           [this](const VocabularyService::Outcome &outcome) {
+               _refresh();
+               if (outcome.ok) {
+                   for (int i = 0; i < _list->count(); ++i) {
+                       if (_list->item(i)->data(Qt::UserRole).toString() == outcome.name)
+                           _list->setCurrentRow(i);
+                   }
+               }
+               _report(outcome.ok ? outcome.text +
+                                        QStringLiteral("\nChoose it under Use for English or Use for Tamil, then Save.")
+                                  : outcome.text,
+                       outcome.ok);
+           });
+}
+
+void SetupVocabularies::_start(const QString &doing, bool cancellable, std::function<VocabularyService::Outcome()> work,
+                               std::function<void(const VocabularyService::Outcome &)> done)
+{
+    if (working())
+        return;
+    _cancelled = false;
+    _done = 0;
+    _total = 0;
+    _whenDone = std::move(done);
+    _doing->setText(doing + QStringLiteral("…"));
+    _progress->setRange(0, 0);
+    _cancel->setVisible(cancellable);
+    _cancel->setEnabled(cancellable);
+    _working->show();
+    _offer->setEnabled(false);
+    for (QPushButton *b : _actions)
+        b->setEnabled(false);
+    const int job = ++_job;
+    _worker = std::thread([this, job, work = std::move(work)] {
+        _outcome = work();
+        QMetaObject::invokeMethod(this, [this, job] { _ended(job); }, Qt::QueuedConnection);
+    });
+    emit workingChanged(true);
+}
+
+void SetupVocabularies::_showProgress()
+{
+    _progressPosted = false;
+    const int total = _total;
+    // While the boards are read, how many pictures follow is not known yet.
+    _progress->setRange(0, total);
+    if (total > 0)
+        _progress->setValue(std::min(int(_done), total));
+}
+
+void SetupVocabularies::_ended(int job)
+{
+    if (job != _job || !_worker.joinable())
+        return;
+    _worker.join();
+    _working->hide();
+    _offer->setEnabled(true);
+    for (QPushButton *b : _actions)
+        b->setEnabled(true);
+    _removeButton->setEnabled(_list->currentRow() > 0);
+    const auto whenDone = std::move(_whenDone);
+    _whenDone = nullptr;
+    whenDone(_outcome);
+    emit workingChanged(false);
+}
+
+void SetupVocabularies::finishWork() { _ended(_job); }
+
+void SetupVocabularies::stopWork()
+{
+    _cancelled = true;
+    finishWork();
 }
 
 QString SetupVocabularies::offerImport(const QString &file)
@@ -183,16 +361,30 @@ QString SetupVocabularies::offerImport(const QString &file)
     return {};
 }
 
+QString SetupVocabularies::exportName() const
+{
+    const QListWidgetItem *item = _list->currentItem();
+    const QString name = item ? item->data(Qt::UserRole).toString() : QString();
+    QString language = _startLanguage();
+    if (!name.isEmpty()) {
+        for (const VocabularyService::Listing &l : _vocabularies.list()) {
+            if (l.name == name && !l.language.isEmpty())
+                language = l.language;
+        }
+    }
+    return fileNamePart((name.isEmpty() ? vocabulary::builtin : name) + u'-' + language) + QStringLiteral(".obz");
+}
+
 void SetupVocabularies::exportVocabulary(const QString &file)
 {
-    if (!_list->currentItem())
+    if (working() || !_list->currentItem())
         return;
     const QString name = _list->currentItem()->data(Qt::UserRole).toString();
     // The built-in vocabulary is written in the language the boards start in.
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const VocabularyService::Outcome outcome = _vocabularies.exportFile(name, _startLanguage(), file);
-    QApplication::restoreOverrideCursor();
-    _report(outcome.text, outcome.ok);
+    const QString language = _startLanguage();
+    _start(QStringLiteral("Exporting to %1").arg(QFileInfo(file).fileName()), false,
+           [this, name, language, file] { return _vocabularies.exportFile(name, language, file); },
+           [this](const VocabularyService::Outcome &outcome) { _report(outcome.text, outcome.ok); });
 }
 
 void SetupVocabularies::_remove()
@@ -203,14 +395,10 @@ void SetupVocabularies::_remove()
     if (name.isEmpty())
         return;
     // The person's boards must never go empty under them: what is chosen, or saved, stays.
-    for (const QString &used : {choice(QStringLiteral("english")), choice(QStringLiteral("tamil")), _savedEnglish,
-                                _savedTamil}) {
-        if (used == name) {
-            _report(QStringLiteral("\"%1\" is in use; choose Built-in (or another) for its language and Save first.")
-                        .arg(name),
-                    false);
-            return;
-        }
+    if (_inUse(name)) {
+        _report(QStringLiteral("\"%1\" is in use; choose Built-in (or another) for its language and Save first.").arg(name),
+                false);
+        return;
     }
     const VocabularyService::Outcome outcome = _vocabularies.remove(name);
     _refresh();

@@ -1,23 +1,30 @@
 #pragma once
 
+#include "vocabularyservice.h"
+
 #include <QGroupBox>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 
 namespace orvanel {
 
 class SetupImportOffer;
-class VocabularyService;
 
 // The Vocabulary part of the set-up window: the personal vocabularies with Import…, Remove and
 // Export…, the choice of one per language, the offer of a board file the app was opened with, and
 // the report of the last of these.
+//
+// Imports and exports run on a thread of their own, so the person's board goes on being drawn;
+// the part shows how far they are, and an import can be cancelled, which changes no vocabulary.
 class SetupVocabularies final : public QGroupBox
 {
     Q_OBJECT
@@ -26,21 +33,41 @@ public:
     // the built-in vocabulary is exported in.
     SetupVocabularies(VocabularyService &vocabularies, const QString &english, const QString &tamil,
                       std::function<QString()> startLanguage, QWidget *parent = nullptr);
+    // Cancels an import under way and waits for it (or for an export) to end.
+    ~SetupVocabularies() override;
 
     // The vocabulary chosen for "english" or "tamil"; empty: the built-in one.
     [[nodiscard]] QString choice(const QString &language) const;
     // The choices were saved: they are now the ones in use.
     void saved();
 
+    // Imports `file`; when that would replace a vocabulary, asks first.
     void importVocabulary(const QString &file);
     void exportVocabulary(const QString &file);
     // See SetupWindow::offerImport.
     [[nodiscard]] QString offerImport(const QString &file);
+    // The file name Export… suggests for the selected vocabulary: what it holds, in which language.
+    [[nodiscard]] QString exportName() const;
+
+    [[nodiscard]] bool working() const { return _worker.joinable(); }
+    // Waits for the import or export under way to end and shows its outcome.
+    void finishWork();
+    // Cancels an import under way, then waits as finishWork() does.
+    void stopWork();
+
+signals:
+    void workingChanged(bool working);
 
 private:
     void _refresh();
     void _remove();
     void _report(const QString &text, bool ok);
+    void _import(const QString &file);
+    void _start(const QString &doing, bool cancellable, std::function<VocabularyService::Outcome()> work,
+                std::function<void(const VocabularyService::Outcome &)> done);
+    void _ended(int job);
+    void _showProgress();
+    [[nodiscard]] bool _inUse(const QString &name) const;
 
     VocabularyService &_vocabularies;
     std::function<QString()> _startLanguage;
@@ -51,9 +78,25 @@ private:
     QListWidget *_list;
     QComboBox *_useForEnglish;
     QComboBox *_useForTamil;
+    QList<QPushButton *> _actions;
     QPushButton *_removeButton;
+    QWidget *_working;
+    QLabel *_doing;
+    QProgressBar *_progress;
+    QPushButton *_cancel;
     QLabel *_reportText;
     QScrollArea *_reportArea;
+
+    // The work under way: written by its thread, read once it has been joined (or, for the
+    // progress, through the atomics).
+    std::thread _worker;
+    int _job = 0;
+    std::atomic<bool> _cancelled{false};
+    std::atomic<int> _done{0};
+    std::atomic<int> _total{0};
+    std::atomic<bool> _progressPosted{false};
+    VocabularyService::Outcome _outcome;
+    std::function<void(const VocabularyService::Outcome &)> _whenDone;
 };
 
 } // namespace orvanel

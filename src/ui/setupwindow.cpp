@@ -97,6 +97,10 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
     buttons->button(QDialogButtonBox::RestoreDefaults)->setObjectName(QStringLiteral("standard"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Saving closes the window, which would cancel an import under way.
+    if (_vocabularies)
+        connect(_vocabularies, &SetupVocabularies::workingChanged, buttons->button(QDialogButtonBox::Save),
+                &QWidget::setDisabled);
     connect(buttons->button(QDialogButtonBox::Save), &QPushButton::clicked, this, &SetupWindow::save);
     connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
             [this] { setSetup(Setup{}); });
@@ -178,6 +182,13 @@ void SetupWindow::exportVocabulary(const QString &file)
 {
     if (_vocabularies)
         _vocabularies->exportVocabulary(file);
+}
+
+void SetupWindow::done(int result)
+{
+    if (_vocabularies)
+        _vocabularies->stopWork();
+    QDialog::done(result);
 }
 
 QString SetupWindow::offerImport(const QString &file)

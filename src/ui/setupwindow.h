@@ -49,6 +49,10 @@ public:
     // in the window as Import… would show it) and offers nothing.
     [[nodiscard]] QString offerImport(const QString &file);
 
+    // Closing the window cancels an import under way and waits for it to end, so no vocabulary is
+    // changed once the window is gone.
+    void done(int result) override;
+
 signals:
     void saved(const orvanel::Setup &setup);
 

@@ -18,16 +18,23 @@ QList<VocabularyService::Listing> StoreVocabularyService::list() const
                                     .arg(e.name, e.record->language)
                                     .arg(e.record->categories)
                                     .arg(e.record->symbols)
-                                    .arg(size, e.record->source)});
+                                    .arg(size, e.record->source),
+                        e.record->language});
         else
-            out.append({e.name, QStringLiteral("%1: no record of where it came from, %2").arg(e.name, size)});
+            out.append({e.name, QStringLiteral("%1: no record of where it came from, %2").arg(e.name, size), {}});
     }
     return out;
 }
 
-VocabularyService::Outcome StoreVocabularyService::importFile(const QString &file, const QString &language)
+QString StoreVocabularyService::replacedBy(const QString &file) const
 {
-    const ImportResult result = VocabularyImporter(_store).import(file, {}, language);
+    return _store.storedName(vocabulary::nameFromFile(file));
+}
+
+VocabularyService::Outcome StoreVocabularyService::importFile(const QString &file, const QString &language,
+                                                              const ImportControl &control)
+{
+    const ImportResult result = VocabularyImporter(_store).import(file, {}, language, control);
     if (!result.ok())
         return {false, result.name, result.error + u'\n' + result.report.toText()};
     return {true, result.name,

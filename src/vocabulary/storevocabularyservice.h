@@ -14,7 +14,9 @@ public:
     StoreVocabularyService(QString root, QString builtinRoot) : _store(std::move(root)), _builtinRoot(std::move(builtinRoot)) {}
 
     [[nodiscard]] QList<Listing> list() const override;
-    [[nodiscard]] Outcome importFile(const QString &file, const QString &language) override;
+    [[nodiscard]] QString replacedBy(const QString &file) const override;
+    [[nodiscard]] Outcome importFile(const QString &file, const QString &language,
+                                     const ImportControl &control) override;
     [[nodiscard]] Outcome remove(const QString &name) override;
     [[nodiscard]] Outcome exportFile(const QString &name, const QString &language, const QString &file) override;
 

@@ -3,6 +3,7 @@
 #include "homescreen.h"
 #include "picturecache.h"
 #include "setupfile.h"
+#include "setupvocabularies.h"
 #include "setupwindow.h"
 #include "symbolboardfixture.h"
 #include "testmain.h"
@@ -19,7 +20,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
+#include <QMessageBox>
+#include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 using namespace orvanel;
 using namespace orvanel::test;
@@ -42,11 +49,18 @@ private slots:
     void switchKeysDoNotWorkTheWindow();
     void theRestOfTheKeyboardWorksAsInAnyDialog();
     void fileTextIsShownAsItIs();
+    void anImportRunsBesideTheAppAndCanBeCancelled();
+    void closingTheWindowCancelsTheImport();
+    void importAsksBeforeReplacing();
+    void exportSuggestsANameSayingWhatItHolds_data();
+    void exportSuggestsANameSayingWhatItHolds();
 };
 
 namespace {
 
-// Personal vocabularies held in memory: what the window asks for, and what it was told.
+// Personal vocabularies held in memory: what the window asks for, and what it was told. With
+// `gate` set, an import reports half its way, says so on `started`, and waits to be let through
+// (`open`) or cancelled.
 class FakeVocabularies final : public VocabularyService
 {
 public:
@@ -54,17 +68,34 @@ public:
     {
         QList<Listing> out;
         for (const QString &n : names)
-            out.append({n, n + QStringLiteral(": english, 2 categories")});
+            out.append({n, n + QStringLiteral(": english, 2 categories"), QStringLiteral("english")});
         return out;
     }
-    Outcome importFile(const QString &file, const QString &) override
+    QString replacedBy(const QString &file) const override
     {
+        const QString name = nameOf(file);
+        return names.contains(name) ? name : QString();
+    }
+    Outcome importFile(const QString &file, const QString &, const ImportControl &control) override
+    {
+        if (gate) {
+            control.report(1, 2);
+            started.release();
+            while (!control.stopped() && !open)
+                std::this_thread::yield();
+            if (control.stopped()) {
+                sawCancel = true;
+                return {false, {}, QStringLiteral("The import was cancelled; no vocabulary was changed.")};
+            }
+        }
         if (file.contains(QLatin1String("bad")))
             return {false, {}, QStringLiteral("Nothing was imported: bad.obz is not a readable zip file.")};
         if (file.contains(QLatin1String("markup")))
             return {false, {}, QStringLiteral("Nothing was imported: root <h1>Big</h1><img src='/etc/hostname'>")};
-        const QString name = file.section(u'/', -1).section(u'.', 0, 0);
-        names.append(name);
+        const QString name = nameOf(file);
+        if (!names.contains(name))
+            names.append(name);
+        imported.append(name);
         return {true, name, QStringLiteral("Imported \"%1\".").arg(name)};
     }
     Outcome remove(const QString &name) override
@@ -77,9 +108,23 @@ public:
         exported.append(QStringLiteral("%1 %2 %3").arg(name.isEmpty() ? QStringLiteral("builtin") : name, language, file));
         return {true, name, QStringLiteral("Exported.")};
     }
+    static QString nameOf(const QString &file) { return file.section(u'/', -1).section(u'.', 0, 0); }
+
     QStringList names{QStringLiteral("school")};
+    QStringList imported;
     QStringList exported;
+    bool gate = false;
+    QSemaphore started;
+    std::atomic<bool> open{false};
+    std::atomic<bool> sawCancel{false};
 };
+
+// Waits for the import or export the window runs on a thread of its own, and shows its outcome.
+void finishWork(QWidget *window)
+{
+    window->findChild<SetupVocabularies *>()->finishWork();
+    Harness::settle();
+}
 
 struct SetupHarness
 {
@@ -343,10 +388,12 @@ void TestSetupWindow::theVocabularyPartImportsChoosesAndRemoves()
     QCOMPARE(english->currentText(), QStringLiteral("Built-in"));
 
     window->importVocabulary(QStringLiteral("/somewhere/bad.obz"));
+    finishWork(window);
     QVERIFY(report->isVisible());
     QVERIFY(report->text().startsWith(QStringLiteral("Nothing was imported")));
     QCOMPARE(list->count(), 2);
     window->importVocabulary(QStringLiteral("/somewhere/home.obz"));
+    finishWork(window);
     QVERIFY(report->text().contains(QStringLiteral("Imported \"home\"")));
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("home"));
@@ -359,6 +406,7 @@ void TestSetupWindow::theVocabularyPartImportsChoosesAndRemoves()
     QVERIFY(vocabularies.names.contains(QStringLiteral("home")));
 
     window->exportVocabulary(QStringLiteral("/out/home.obz"));
+    finishWork(window);
     QCOMPARE(vocabularies.exported, QStringList{QStringLiteral("home english /out/home.obz")});
 
     control<QAbstractButton>(window, "save")->click();
@@ -449,7 +497,7 @@ void TestSetupWindow::aBoardFileTheAppWasOpenedWithIsOffered()
     QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")});
 
     button->click();
-    s.h.settle();
+    finishWork(window);
     QCOMPARE(vocabularies.names, (QStringList{QStringLiteral("school"), QStringLiteral("Class Words")}));
     QVERIFY(!offer->isVisible());
     QVERIFY(report->text().contains(QStringLiteral("Imported \"Class Words\"")));
@@ -531,7 +579,7 @@ void TestSetupWindow::fileTextIsShownAsItIs()
     SetupWindow *window = s.open();
     QVERIFY(window->offerImport(named).isEmpty());
     window->importVocabulary(QStringLiteral("/somewhere/markup.obz"));
-    s.h.settle();
+    finishWork(window);
     int shown = 0;
     for (QLabel *label : window->findChildren<QLabel *>()) {
         if (!label->text().contains(u'<'))
@@ -540,6 +588,117 @@ void TestSetupWindow::fileTextIsShownAsItIs()
         ++shown;
     }
     QCOMPARE(shown, 2); // the offer and the report
+}
+
+// An import runs on a thread of its own: the window shows how far it is, the scan stays paused,
+// and Cancel ends it with no vocabulary changed.
+void TestSetupWindow::anImportRunsBesideTheAppAndCanBeCancelled()
+{
+    FakeVocabularies vocabularies;
+    vocabularies.gate = true;
+    SetupHarness s(&vocabularies);
+    auto *home = s.h.topAs<HomeScreen>();
+    SetupWindow *window = s.open();
+    window->importVocabulary(QStringLiteral("/somewhere/home.obz"));
+    vocabularies.started.acquire(); // the import is under way, and the window's thread is free
+    s.h.advance(10s);
+    QCOMPARE(home->litScanPosition(), -1);
+    auto *progress = control<QProgressBar>(window, "vocabularyProgress");
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->maximum(), 2);
+    QCOMPARE(progress->value(), 1);
+    for (const char *name : {"importVocabulary", "removeVocabulary", "exportVocabulary", "save"})
+        QVERIFY2(!control<QWidget>(window, name)->isEnabled(), name);
+
+    control<QAbstractButton>(window, "cancelVocabularyWork")->click();
+    finishWork(window);
+    QVERIFY(vocabularies.sawCancel);
+    QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")});
+    QVERIFY(!progress->isVisible());
+    QVERIFY(control<QLabel>(window, "vocabularyReport")->text().contains(QStringLiteral("cancelled")));
+    QVERIFY(control<QWidget>(window, "save")->isEnabled());
+
+    // Let through, the same import completes.
+    vocabularies.open = true;
+    window->importVocabulary(QStringLiteral("/somewhere/home.obz"));
+    vocabularies.started.acquire();
+    finishWork(window);
+    QCOMPARE(vocabularies.names, (QStringList{QStringLiteral("school"), QStringLiteral("home")}));
+}
+
+void TestSetupWindow::closingTheWindowCancelsTheImport()
+{
+    FakeVocabularies vocabularies;
+    vocabularies.gate = true;
+    SetupHarness s(&vocabularies);
+    SetupWindow *window = s.open();
+    window->importVocabulary(QStringLiteral("/somewhere/home.obz"));
+    vocabularies.started.acquire();
+    window->reject();
+    s.h.settle();
+    QVERIFY(!s.h.app->setupWindow());
+    QVERIFY(vocabularies.sawCancel);
+    QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")});
+    s.h.advance(2s);
+    QCOMPARE(s.h.topAs<HomeScreen>()->litScanPosition(), 0);
+}
+
+// An import that would replace a vocabulary asks first, and says when it is the one in use.
+void TestSetupWindow::importAsksBeforeReplacing()
+{
+    FakeVocabularies vocabularies;
+    SetupHarness s(&vocabularies);
+    s.h.setup.englishVocabulary = QStringLiteral("school");
+    SetupWindow *window = s.open();
+    const auto ask = [&] {
+        window->importVocabulary(QStringLiteral("/somewhere/school.obz"));
+        return window->findChild<QMessageBox *>(QStringLiteral("replaceQuestion"));
+    };
+    QPointer<QMessageBox> question = ask();
+    QVERIFY(question && question->isVisible());
+    QVERIFY2(question->text().contains(QStringLiteral("in use for English")), qPrintable(question->text()));
+    QTest::keyClick(question, Qt::Key_Return); // a switch answers nothing
+    QVERIFY(question->isVisible());
+    control<QAbstractButton>(question, "keep")->click();
+    s.h.settle();
+    QVERIFY(vocabularies.imported.isEmpty());
+    QVERIFY(control<QLabel>(window, "vocabularyReport")->text().startsWith(QStringLiteral("Nothing was imported")));
+
+    QVERIFY(!question); // gone with its answer
+    question = ask();
+    QVERIFY(question && question->isVisible());
+    control<QAbstractButton>(question, "replace")->click();
+    finishWork(window);
+    QCOMPARE(vocabularies.imported, QStringList{QStringLiteral("school")});
+    // A new name is imported without a question.
+    window->importVocabulary(QStringLiteral("/somewhere/home.obz"));
+    s.h.settle();
+    QVERIFY(!window->findChild<QMessageBox *>(QStringLiteral("replaceQuestion")));
+    finishWork(window);
+    QCOMPARE(vocabularies.imported, (QStringList{QStringLiteral("school"), QStringLiteral("home")}));
+}
+
+// Exported and imported again, a vocabulary must not land on another's name.
+void TestSetupWindow::exportSuggestsANameSayingWhatItHolds_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("startLanguage");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("built-in") << 0 << "tamil" << "builtin-tamil.obz";
+    QTest::newRow("personal") << 1 << "tamil" << "school-english.obz"; // in its own language
+}
+
+void TestSetupWindow::exportSuggestsANameSayingWhatItHolds()
+{
+    QFETCH(int, row);
+    QFETCH(QString, startLanguage);
+    QFETCH(QString, name);
+    FakeVocabularies vocabularies;
+    SetupHarness s(&vocabularies);
+    s.h.setup.language = startLanguage;
+    SetupWindow *window = s.open();
+    control<QListWidget>(window, "vocabularies")->setCurrentRow(row);
+    QCOMPARE(window->findChild<SetupVocabularies *>()->exportName(), name);
 }
 
 ORVANEL_TEST_MAIN(TestSetupWindow)
