@@ -100,6 +100,9 @@ QString embeddedRefusal(const QString &address, const ImportLimits &limits, qint
     if (!base64)
         return QStringLiteral("is not written in base64");
     QByteArray bytes = QByteArray::fromBase64(payload.toLatin1());
+    // It would be drawn by Qt Svg again, without the rewriting.
+    if (isSvg(bytes))
+        return QStringLiteral("is SVG too, which is not drawn inside another");
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

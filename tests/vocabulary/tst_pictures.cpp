@@ -280,7 +280,8 @@ void TestPictures::svgDrawsOnlyWhatItCarries_data()
     QTest::newRow("style sheet") << document(red, "<?xml-stylesheet type=\"text/css\" href=\"theme.css\"?>")
                                  << QStringLiteral("theme.css");
     QTest::newRow("embedded SVG naming the photo")
-        << document(imageOf(dataAddress(document(imageOf(path)), "image/svg+xml"))) << QStringLiteral("embedded picture");
+        << document(imageOf(dataAddress(document(imageOf(path)), "image/svg+xml")))
+        << QStringLiteral("embedded picture that is SVG too");
     QTest::newRow("embedded picture not in base64")
         << document(imageOf("data:image/png," + encoded(filled(20, 20, Qt::red), "png").toPercentEncoding()))
         << QStringLiteral("embedded picture that is not written in base64");
