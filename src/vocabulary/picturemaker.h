@@ -9,8 +9,9 @@
 namespace orvanel {
 
 // Turns a board set's pictures into the app's: only in the formats taken, decoded once their
-// claimed size shows that decoding stays within the limits, scaled to fit the limits' side. What cannot be decoded becomes a plain card
-// with the symbol's label drawn large. Needs a QGuiApplication (for fonts).
+// claimed size shows that decoding stays within the limits, scaled to fit the limits' side. What
+// cannot be decoded becomes a plain card with the symbol's label drawn large. Needs a
+// QGuiApplication (for fonts); changes nothing shared by the process, so it may run on any thread.
 class PictureMaker
 {
 public:
