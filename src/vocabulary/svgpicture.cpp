@@ -18,6 +18,9 @@ namespace {
 // bounds what entities can add to it, so that a few kB of declarations cannot grow it to gigabytes.
 constexpr int entityExpansion = 1024;
 constexpr qint64 maxEntityGrowth = 8 * ImportLimits::MiB;
+// Drawers walk the document recursively, on whatever stack the import runs on; real pictures nest
+// a few dozen deep.
+constexpr int maxDepth = 512;
 
 const QString xinclude = QStringLiteral("http://www.w3.org/2001/XInclude");
 
@@ -143,6 +146,7 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
     writer.writeStartDocument();
     // What the embedded pictures take to decode: Qt Svg decodes each at its full size.
     qint64 budget = qint64(limits.decodeAllocationMiB) * ImportLimits::MiB;
+    int depth = 0;
     int leftOut = 0;    // depth inside an element left out with everything it holds
     QList<bool> styles; // for each element written and still open: whether it is a <style>
     while (!reader.atEnd()) {
@@ -168,6 +172,10 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
         case QXmlStreamReader::EntityReference:
             return refuse(QStringLiteral("the entity ") + reader.name().toString());
         case QXmlStreamReader::StartElement: {
+            if (++depth > maxDepth) {
+                why = QStringLiteral("is SVG nested more than %1 elements deep").arg(maxDepth);
+                return std::nullopt;
+            }
             if (leftOut > 0) {
                 ++leftOut;
                 break;
@@ -226,6 +234,7 @@ std::optional<QByteArray> selfContainedSvg(const QByteArray &svg, const ImportLi
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             if (leftOut > 0) {
                 --leftOut;
                 break;

@@ -231,9 +231,10 @@ void TestPictures::brokenDocumentsAreReasons()
     QVERIFY(!why.isEmpty());
 }
 
-// Every row but the last few names the person's own photo (green) some way: the document is
-// refused whole and its picture becomes a card, so that green never shows. What a document
-// carries inside itself (fragments, an embedded PNG, its own entities) is still drawn.
+// Most rows name the person's own photo (green) some way: the document is refused whole and its
+// picture becomes a card, so that green never shows. What a document carries inside itself
+// (fragments, an embedded PNG, its own entities) is still drawn, unless it nests deeper than the
+// drawers should recurse.
 void TestPictures::svgDrawsOnlyWhatItCarries_data()
 {
     QTest::addColumn<QByteArray>("svg");
@@ -287,6 +288,11 @@ void TestPictures::svgDrawsOnlyWhatItCarries_data()
         << QStringLiteral("embedded picture that is not written in base64");
     QTest::newRow("embedded TIFF") << document(imageOf(dataAddress(encoded(filled(20, 20, Qt::red), "tiff"), "image/tiff")))
                                    << QStringLiteral("is TIFF");
+
+    QTest::newRow("nested 600 deep") << document(QByteArray("<g>").repeated(600) + red + QByteArray("</g>").repeated(600))
+                                     << QStringLiteral("nested more than 512 elements deep");
+    QTest::newRow("nested 500 deep, drawn")
+        << document(QByteArray("<g>").repeated(499) + red + QByteArray("</g>").repeated(499)) << QString();
 
     QTest::newRow("fragments of its own")
         << document("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
