@@ -127,11 +127,6 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
 
     connect(_form, &SetupTimingForm::timingChanged, this, &SetupWindow::_timingChanged);
 
-    // No button is pressed by Enter: the switch keys never work this window (SetupKeyGuard).
-    for (QPushButton *button : findChildren<QPushButton *>()) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     new SetupKeyGuard(this, _tryArea);
 
     setSetup(current);
@@ -182,6 +177,17 @@ void SetupWindow::exportVocabulary(const QString &file)
 {
     if (_vocabularies)
         _vocabularies->exportVocabulary(file);
+}
+
+void SetupWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // No button is pressed by Enter, and none is drawn as if it were: the switch keys never work
+    // this window (SetupKeyGuard). The button box makes Save the default as it is shown.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 void SetupWindow::done(int result)

@@ -56,6 +56,9 @@ public:
 signals:
     void saved(const orvanel::Setup &setup);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void _timingChanged();
     void _showVerdict(int source, int verdict);
