@@ -79,6 +79,7 @@ SetupWindow *QuilletApp::openSetup()
     if (_chosenVocabularies)
         std::tie(shown.englishVocabulary, shown.tamilVocabulary) = *_chosenVocabularies;
     auto *window = new SetupWindow(shown, *_app.setupFile, _app.clock, _app.vocabularies, this);
+    window->setVocabulariesShownNow(_app.setup.englishVocabulary, _app.setup.tamilVocabulary);
     window->setWindowFlag(Qt::Window, true);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -206,14 +206,25 @@ void SetupVocabularies::_report(const QString &text, bool ok)
     _reportArea->show();
 }
 
-bool SetupVocabularies::_inUse(const QString &name) const
+void SetupVocabularies::setShownNow(const QString &english, const QString &tamil)
 {
-    for (const QString &used : {choice(QStringLiteral("english")), choice(QStringLiteral("tamil")), _savedEnglish,
-                                _savedTamil}) {
-        if (!used.isEmpty() && vocabulary::sameName(used, name))
-            return true;
+    _shownEnglish = english;
+    _shownTamil = tamil;
+}
+
+QStringList SetupVocabularies::_usesOf(const QString &name) const
+{
+    QStringList uses;
+    for (const auto &[language, shown] : {std::pair{QStringLiteral("english"), QStringLiteral("English")},
+                                          std::pair{QStringLiteral("tamil"), QStringLiteral("Tamil")}}) {
+        const bool tamil = language == QLatin1String("tamil");
+        for (const QString &used : {choice(language), tamil ? _savedTamil : _savedEnglish,
+                                    tamil ? _shownTamil : _shownEnglish}) {
+            if (!used.isEmpty() && vocabulary::sameName(used, name) && !uses.contains(shown))
+                uses.append(shown);
+        }
     }
-    return false;
+    return uses;
 }
 
 void SetupVocabularies::importVocabulary(const QString &file)
@@ -226,15 +237,7 @@ void SetupVocabularies::importVocabulary(const QString &file)
         return;
     }
     // A vocabulary is the caregiver's work: it is never replaced unasked.
-    QStringList uses;
-    for (const auto &[language, shown] : {std::pair{QStringLiteral("english"), QStringLiteral("English")},
-                                          std::pair{QStringLiteral("tamil"), QStringLiteral("Tamil")}}) {
-        const QString saved = language == QLatin1String("tamil") ? _savedTamil : _savedEnglish;
-        for (const QString &used : {choice(language), saved}) {
-            if (!used.isEmpty() && vocabulary::sameName(used, replaced) && !uses.contains(shown))
-                uses.append(shown);
-        }
-    }
+    const QStringList uses = _usesOf(replaced);
     QString text = QStringLiteral("There is already a vocabulary named “%1”").arg(replaced);
     text += uses.isEmpty() ? QStringLiteral(".")
                            : QStringLiteral(", and it is the one in use for %1.").arg(uses.join(QStringLiteral(" and ")));
@@ -395,7 +398,7 @@ void SetupVocabularies::_remove()
     if (name.isEmpty())
         return;
     // The person's boards must never go empty under them: what is chosen, or saved, stays.
-    if (_inUse(name)) {
+    if (!_usesOf(name).isEmpty()) {
         _report(QStringLiteral("\"%1\" is in use; choose Built-in (or another) for its language and Save first.").arg(name),
                 false);
         return;

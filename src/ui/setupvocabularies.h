@@ -40,6 +40,9 @@ public:
     [[nodiscard]] QString choice(const QString &language) const;
     // The choices were saved: they are now the ones in use.
     void saved();
+    // The vocabularies the boards open now show, where they are not the saved ones (a board opened
+    // before the last Save shows its vocabulary until it is closed): in use all the same.
+    void setShownNow(const QString &english, const QString &tamil);
 
     // Imports `file`; when that would replace a vocabulary, asks first.
     void importVocabulary(const QString &file);
@@ -67,13 +70,16 @@ private:
                 std::function<void(const VocabularyService::Outcome &)> done);
     void _ended(int job);
     void _showProgress();
-    [[nodiscard]] bool _inUse(const QString &name) const;
+    // The languages (as shown to the caregiver) `name` is chosen, saved or shown for.
+    [[nodiscard]] QStringList _usesOf(const QString &name) const;
 
     VocabularyService &_vocabularies;
     std::function<QString()> _startLanguage;
     // The choices as saved: a vocabulary in use cannot be removed.
     QString _savedEnglish;
     QString _savedTamil;
+    QString _shownEnglish;
+    QString _shownTamil;
     SetupImportOffer *_offer;
     QListWidget *_list;
     QComboBox *_useForEnglish;

@@ -179,6 +179,12 @@ void SetupWindow::exportVocabulary(const QString &file)
         _vocabularies->exportVocabulary(file);
 }
 
+void SetupWindow::setVocabulariesShownNow(const QString &english, const QString &tamil)
+{
+    if (_vocabularies)
+        _vocabularies->setShownNow(english, tamil);
+}
+
 void SetupWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

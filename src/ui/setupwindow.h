@@ -49,6 +49,10 @@ public:
     // in the window as Import… would show it) and offers nothing.
     [[nodiscard]] QString offerImport(const QString &file);
 
+    // The vocabularies the boards open now show, where a board opened before the last Save still
+    // shows the one chosen then: they are in use, like the saved ones.
+    void setVocabulariesShownNow(const QString &english, const QString &tamil);
+
     // Closing the window cancels an import under way and waits for it to end, so no vocabulary is
     // changed once the window is gone.
     void done(int result) override;

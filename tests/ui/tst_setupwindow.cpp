@@ -39,6 +39,7 @@ private slots:
     void saveWritesAndAppliesTheTimingAtOnce();
     void valuesLeftAloneAreSavedExactly();
     void anOpenBoardKeepsItsVocabularyUntilClosed();
+    void theVocabularyAnOpenBoardShowsCannotBeRemoved();
     void aFolderThatCannotBeWrittenIsSaidPlainly();
     void tryItTellsWhatAPressWouldDo();
     void everyControlIsNamed();
@@ -303,6 +304,39 @@ void TestSetupWindow::anOpenBoardKeepsItsVocabularyUntilClosed()
     QTRY_COMPARE(mine->symbolCount(), 2); // the vocabulary's bundle reads on a thread of its own
     QCOMPARE(pictureOf(QStringLiteral("101"), 40).toImage().pixelColor(20, 20), QColor(Qt::green));
     QVERIFY(pictureOf(QStringLiteral("1"), 41).isNull()); // not the built-in picture kept from before
+}
+
+// Chosen away at Save while its board is open, a vocabulary is still in use until the board closes.
+void TestSetupWindow::theVocabularyAnOpenBoardShowsCannotBeRemoved()
+{
+    FakeVocabularies vocabularies;
+    SetupHarness s(&vocabularies);
+    s.h.setup.englishVocabulary = QStringLiteral("school");
+    s.h.assets.put(QStringLiteral("lib/assets/english_category.json"), symbolCatalogue());
+    auto *board = new CategorySpecific(s.h.context, s.h.navigator(), QStringLiteral("Food"));
+    s.h.navigator().push(board);
+    s.h.settle();
+    SetupWindow *window = s.open();
+    control<QComboBox>(window, "useForEnglish")->setCurrentIndex(0);
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    QCOMPARE(s.file.load().englishVocabulary, QString());
+
+    window = s.open();
+    control<QListWidget>(window, "vocabularies")->setCurrentRow(1);
+    control<QAbstractButton>(window, "removeVocabulary")->click();
+    QVERIFY(control<QLabel>(window, "vocabularyReport")->text().contains(QStringLiteral("is in use")));
+    QCOMPARE(vocabularies.names, QStringList{QStringLiteral("school")});
+    window->reject();
+    s.h.settle();
+
+    // Once the board is closed, it can go.
+    s.h.navigator().pop(board);
+    s.h.settle();
+    window = s.open();
+    control<QListWidget>(window, "vocabularies")->setCurrentRow(1);
+    control<QAbstractButton>(window, "removeVocabulary")->click();
+    QVERIFY(vocabularies.names.isEmpty());
 }
 
 void TestSetupWindow::aFolderThatCannotBeWrittenIsSaidPlainly()
