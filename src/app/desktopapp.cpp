@@ -23,9 +23,12 @@ Setup startingSetup(const SetupFile &file, Preferences &preferences)
     return setup;
 }
 
-std::unique_ptr<VocabularyService> makeVocabularies()
+std::unique_ptr<VocabularyService> makeVocabularies([[maybe_unused]] Console &console)
 {
 #ifdef ORVANEL_VOCABULARIES
+    // A vocabulary whose replacement was killed half-way is put back before any board asks for it.
+    for (const QString &line : VocabularyStore(userplaces::vocabularies()).recover())
+        console.writeLine(line);
     return std::make_unique<StoreVocabularyService>(userplaces::vocabularies(), QApplication::applicationDirPath());
 #else
     return nullptr;
@@ -53,7 +56,7 @@ DesktopApp::DesktopApp(Console &console, DesktopServices &services, const StartA
       _speech(_clock, console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
       _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
       _boardAssets(_assets, userplaces::vocabularies(), _setup, _preferences, console),
-      _vocabularies(makeVocabularies()),
+      _vocabularies(makeVocabularies(console)),
       _context{_clock, console, _boardAssets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile,
                _vocabularies.get()},
       _root(_context)

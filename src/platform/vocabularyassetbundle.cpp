@@ -7,12 +7,30 @@
 #include "setup.h"
 #include "vocabularyrecord.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace orvanel {
 
 namespace {
 const QString symbolsPrefix = QStringLiteral("lib/assets/symbols/");
+
+// Why the catalogue file `path` cannot make boards; nothing when it can.
+std::optional<QString> unusableCatalogue(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > FileAssetBundle::TextSizeLimit)
+        return QStringLiteral("its catalogue has %1 bytes, more than %2").arg(file.size()).arg(FileAssetBundle::TextSizeLimit);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("its catalogue cannot be read: %1").arg(file.errorString());
+    try {
+        (void)catalogue::parseCategories(QString::fromUtf8(file.read(FileAssetBundle::TextSizeLimit)));
+    } catch (const CatalogueError &e) {
+        return QStringLiteral("its catalogue is broken: %1").arg(e.message());
+    }
+    return std::nullopt;
+}
 } // namespace
 
 VocabularyAssetBundle::VocabularyAssetBundle(AssetBundle &builtin, QString vocabularies, const Setup &setup,
@@ -31,7 +49,8 @@ AssetBundle *VocabularyAssetBundle::_vocabulary(const QString &language) const
     if (const auto it = _open.find(name); it != _open.end())
         return it->second.get();
     const QString folder = _root + u'/' + name;
-    if (!vocabulary::isValidName(name) || !QFileInfo(folder + u'/' + vocabulary::catalogueFile).isFile()) {
+    const QFileInfo catalogueInfo(folder + u'/' + vocabulary::catalogueFile);
+    if (!vocabulary::isValidName(name) || !catalogueInfo.isFile()) {
         if (!_reported.contains(name)) {
             _reported.insert(name);
             _console.writeLine(QStringLiteral("Vocabulary \"%1\" chosen for %2 is not in %3; the built-in one is shown")
@@ -39,6 +58,20 @@ AssetBundle *VocabularyAssetBundle::_vocabulary(const QString &language) const
         }
         return nullptr;
     }
+    // A catalogue that was checked and refused is not read again until it changes (an import
+    // again, say).
+    const QDateTime changed = catalogueInfo.lastModified();
+    if (const auto refused = _refused.find(name); refused != _refused.end() && refused->second == changed)
+        return nullptr;
+    // Checked once before it is used: boards built from a broken catalogue would be empty, where
+    // the built-in vocabulary gives the person words.
+    if (const auto why = unusableCatalogue(catalogueInfo.filePath())) {
+        _refused[name] = changed;
+        _console.writeLine(QStringLiteral("Vocabulary \"%1\" chosen for %2 cannot be shown (%3); the built-in one is shown")
+                               .arg(name, language, *why));
+        return nullptr;
+    }
+    _refused.erase(name);
     return _open.emplace(name, std::make_unique<FileAssetBundle>(folder)).first->second.get();
 }
 

@@ -2,6 +2,7 @@
 
 #include "assetbundle.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
@@ -20,7 +21,8 @@ struct Setup;
 // vocabulary's folder, read through a FileAssetBundle confined to that folder, and so is its
 // record (vocabulary::recordPath), which the built-in one lacks; everything else,
 // and everything when none is chosen, comes from the app's bundle unchanged. A chosen vocabulary
-// that is not there (removed, say) is one console line, and the built-in one is shown.
+// that is not there (removed, say), or whose catalogue cannot make boards, is one console line,
+// and the built-in one is shown.
 class VocabularyAssetBundle final : public AssetBundle
 {
 public:
@@ -53,6 +55,7 @@ private:
     Console &_console;
     mutable std::map<QString, std::unique_ptr<FileAssetBundle>> _open; // by vocabulary name
     mutable QSet<QString> _reported;
+    mutable std::map<QString, QDateTime> _refused; // catalogues found broken, by when they last changed
 };
 
 } // namespace orvanel

@@ -22,6 +22,8 @@ class TestVocabularyAssetBundle : public QObject
 private slots:
     void aPictureTooLargeIsSaid_data();
     void aPictureTooLargeIsSaid();
+    void aBrokenCatalogueShowsTheBuiltInOne_data();
+    void aBrokenCatalogueShowsTheBuiltInOne();
 };
 
 void TestVocabularyAssetBundle::aPictureTooLargeIsSaid_data()
@@ -64,6 +66,51 @@ void TestVocabularyAssetBundle::aPictureTooLargeIsSaid()
         QVERIFY2(said.first().contains(QLatin1String("big.png")), qPrintable(said.first()));
     } else {
         QVERIFY2(console.lines.isEmpty(), qPrintable(console.lines.join(u'\n')));
+    }
+}
+
+// A chosen vocabulary whose catalogue cannot make boards (a power cut in the middle of writing it,
+// a hand edit) is one line, and the person gets the built-in words rather than empty boards.
+void TestVocabularyAssetBundle::aBrokenCatalogueShowsTheBuiltInOne_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("broken");
+    QTest::newRow("cut short") << QByteArray(R"({"categories":[{"name":"Fo)") << QStringLiteral("broken");
+    QTest::newRow("wrong shape") << QByteArray(R"({"categories":[{"name":7,"imageIds":[]}]})")
+                                 << QStringLiteral("broken");
+    QTest::newRow("whole") << QByteArray(R"({"categories":[{"name":"Mine","imageIds":[]}]})") << QString();
+}
+
+void TestVocabularyAssetBundle::aBrokenCatalogueShowsTheBuiltInOne()
+{
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QString, said);
+    QTemporaryDir store;
+    QVERIFY(QDir().mkpath(store.filePath(QStringLiteral("Mine/symbols"))));
+    QFile file(store.filePath(QStringLiteral("Mine/catalogue.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(catalogue);
+    file.close();
+
+    test::FakeAssetBundle builtin;
+    const QString path = QStringLiteral("lib/assets/english_category.json");
+    const QByteArray builtIn = R"({"categories":[{"name":"Built in","imageIds":[]}]})";
+    builtin.put(path, builtIn);
+    Setup setup;
+    setup.englishVocabulary = QStringLiteral("Mine");
+    Preferences preferences;
+    test::RecordingConsole console;
+    VocabularyAssetBundle assets(builtin, store.path(), setup, preferences, console);
+    for (int read = 0; read < 2; ++read)
+        QCOMPARE(assets.readBytes(path).value_or("(none)"), said.isEmpty() ? catalogue : builtIn);
+    const QStringList lines = console.linesStartingWith(QStringLiteral("Vocabulary \"Mine\" chosen for english"));
+    if (said.isEmpty()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+    } else {
+        QCOMPARE(lines.size(), 1); // once, not at every read
+        QVERIFY2(lines.first().contains(said) && lines.first().endsWith(QLatin1String("the built-in one is shown")),
+                 qPrintable(lines.first()));
     }
 }
 
