@@ -69,7 +69,7 @@ fuzz: deps
 	  mkdir -p fuzz/out/$$t; \
 	  echo "== $${t}_fuzz for $(FUZZ_SECONDS) s"; \
 	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
-	  $(BUILD)-fuzz/bin/$${t}_fuzz $$dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/out/$$t/ \
+	  UBSAN_OPTIONS=halt_on_error=1 $(BUILD)-fuzz/bin/$${t}_fuzz $$dict -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=fuzz/out/$$t/ \
 	    fuzz/out/$$t fuzz/corpus/$$t 2>&1 | grep -E "stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|crash-|timeout-" || true; \
 	done
 

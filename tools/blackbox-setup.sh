@@ -7,6 +7,9 @@ set -u
 app="${1:-build/bin/orvanel}"; out="${2:-$(mktemp -d)}"
 
 export XDG_CONFIG_HOME="$out/config"
+# A runtime folder of its own: an Orvanel running in the session would otherwise take this start.
+export XDG_RUNTIME_DIR="$out/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p $XDG_CONFIG_HOME/orvanel
 printf '[scan]\nperiod=3.5\n[switch]\nacceptance_time=0.3\n' > $XDG_CONFIG_HOME/orvanel/orvanel.ini
 "$app" > "$out/console.txt" 2>&1 &

@@ -12,6 +12,11 @@ while [ $# -gt 0 ]; do
   if [ "$1" = "--" ]; then clicks="$2"; break; fi
   times+=("$1"); shift
 done
+# A runtime folder of its own: an Orvanel running in the session would otherwise take this start
+# (one Orvanel per session), and the screenshots would show nothing of this one.
+runtime="$(mktemp -d)"
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime"
 export ORVANEL_SHOT_PREFIX="$prefix" ORVANEL_SHOT_TIMES="${times[*]}" ORVANEL_CLICKS="$clicks" ORVANEL_APP="$app"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$ORVANEL_APP" > "$ORVANEL_SHOT_PREFIX.console.txt" 2>&1 &
