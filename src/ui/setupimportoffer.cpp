@@ -17,7 +17,7 @@ SetupImportOffer::SetupImportOffer(QWidget *parent) : QFrame(parent)
     _text->setWordWrap(true);
     _text->setTextFormat(Qt::PlainText);
     row->addWidget(_text, 1);
-    _button = new QPushButton(QStringLiteral("Import"));
+    _button = new QPushButton(QStringLiteral("I&mport"));
     _button->setObjectName(QStringLiteral("importOffered"));
     _button->setAutoDefault(false);
     _text->setBuddy(_button);

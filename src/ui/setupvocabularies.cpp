@@ -92,7 +92,7 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
     _progress->setObjectName(QStringLiteral("vocabularyProgress"));
     _progress->setAccessibleName(QStringLiteral("Progress"));
     workRow->addWidget(_progress, 1);
-    _cancel = new QPushButton(QStringLiteral("C&ancel import"));
+    _cancel = new QPushButton(QStringLiteral("Cancel the imp&ort"));
     _cancel->setObjectName(QStringLiteral("cancelVocabularyWork"));
     _cancel->setAccessibleName(QStringLiteral("Cancel the import; no vocabulary is changed"));
     _cancel->setAutoDefault(false);

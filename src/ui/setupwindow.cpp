@@ -92,7 +92,10 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel |
                                          QDialogButtonBox::RestoreDefaults);
     buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->button(QDialogButtonBox::RestoreDefaults)->setText(QStringLiteral("&Standard settings"));
+    // Space and Enter never press a button here (SetupKeyGuard): from the keyboard, each is worked
+    // with Alt and its letter.
+    buttons->button(QDialogButtonBox::RestoreDefaults)->setText(QStringLiteral("Standar&d settings"));
+    buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("&Save"));
     buttons->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("save"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
     buttons->button(QDialogButtonBox::RestoreDefaults)->setObjectName(QStringLiteral("standard"));
