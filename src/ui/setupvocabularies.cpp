@@ -261,6 +261,8 @@ void SetupVocabularies::importVocabulary(const QString &file)
             _report(vocabulary::notImported(QStringLiteral("the vocabulary it would replace was kept")), false);
     });
     question->open();
+    // Should a key reach it after all, keeping is what it does.
+    keep->setFocus();
 }
 
 void SetupVocabularies::_import(const QString &file)
