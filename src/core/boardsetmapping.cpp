@@ -180,9 +180,14 @@ public:
                 ++unlinked;
         }
         if (unlinked > 0)
-            _report.note(QStringLiteral("%1 boards are not linked from the home board %2; each follows as a category of its own")
-                             .arg(unlinked)
-                             .arg(_boards[home].path));
+            _report.note(unlinked == 1
+                             ? QStringLiteral("1 board is not linked from the home board %1; it follows as a category of "
+                                              "its own")
+                                   .arg(_boards[home].path)
+                             : QStringLiteral("%1 boards are not linked from the home board %2; each follows as a "
+                                              "category of its own")
+                                   .arg(unlinked)
+                                   .arg(_boards[home].path));
         _report.categories = int(out.categories.size());
         if (out.categories.isEmpty())
             out.error = QStringLiteral("no board in the file has a button that speaks");

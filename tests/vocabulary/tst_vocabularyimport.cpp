@@ -544,7 +544,7 @@ void TestVocabularyImport::boardSetShapes_data()
     QTest::newRow("a root of actions only, the content boards unlinked")
         << "actions root" << QStringList{"X", "Y"} << "2 boards are not linked";
     QTest::newRow("a root reaching most of the set stays the root")
-        << "good root" << QStringList{"A", "to b", "C"} << "1 boards are not linked";
+        << "good root" << QStringList{"A", "to b", "C"} << "1 board is not linked";
 }
 
 void TestVocabularyImport::boardSetShapes()
