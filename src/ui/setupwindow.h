@@ -38,8 +38,9 @@ public:
     // Writes the file; on success tells `saved` and closes, else says why and stays open.
     void save();
 
-    // What Import… and Export… do once their file dialog has given a file; the result is shown in
-    // the window's vocabulary report.
+    // What Import… and Export… do once their file dialog has given a file. They run on a thread of
+    // their own (an import asks first when it would replace a vocabulary); the result is shown in
+    // the window's vocabulary report when they end.
     void importVocabulary(const QString &file);
     void exportVocabulary(const QString &file);
 
