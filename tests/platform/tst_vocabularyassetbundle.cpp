@@ -26,6 +26,17 @@ private slots:
     void aBrokenCatalogueShowsTheBuiltInOne();
 };
 
+namespace {
+// The vocabulary "Mine" in the store `store`, with this catalogue.
+void makeVocabulary(const QTemporaryDir &store, const QByteArray &catalogue)
+{
+    QVERIFY(QDir().mkpath(store.filePath(QStringLiteral("Mine/symbols"))));
+    QFile file(store.filePath(QStringLiteral("Mine/catalogue.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(catalogue);
+}
+} // namespace
+
 void TestVocabularyAssetBundle::aPictureTooLargeIsSaid_data()
 {
     QTest::addColumn<qint64>("size");
@@ -39,11 +50,7 @@ void TestVocabularyAssetBundle::aPictureTooLargeIsSaid()
     QFETCH(qint64, size);
     QFETCH(bool, shown);
     QTemporaryDir store;
-    QVERIFY(QDir().mkpath(store.filePath(QStringLiteral("Mine/symbols"))));
-    QFile catalogue(store.filePath(QStringLiteral("Mine/catalogue.json")));
-    QVERIFY(catalogue.open(QIODevice::WriteOnly));
-    catalogue.write(R"({"categories":[]})");
-    catalogue.close();
+    makeVocabulary(store, R"({"categories":[]})");
     QFile picture(store.filePath(QStringLiteral("Mine/symbols/big.png")));
     QVERIFY(picture.open(QIODevice::WriteOnly));
     if (size < 0)
@@ -87,11 +94,7 @@ void TestVocabularyAssetBundle::aBrokenCatalogueShowsTheBuiltInOne()
     QFETCH(QByteArray, catalogue);
     QFETCH(QString, said);
     QTemporaryDir store;
-    QVERIFY(QDir().mkpath(store.filePath(QStringLiteral("Mine/symbols"))));
-    QFile file(store.filePath(QStringLiteral("Mine/catalogue.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(catalogue);
-    file.close();
+    makeVocabulary(store, catalogue);
 
     test::FakeAssetBundle builtin;
     const QString path = QStringLiteral("lib/assets/english_category.json");
