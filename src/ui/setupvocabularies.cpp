@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -314,6 +315,10 @@ void SetupVocabularies::_start(const QString &doing, bool cancellable, std::func
     for (QPushButton *b : _actions)
         b->setEnabled(false);
     const int job = ++_job;
+    // Placeholder cards draw text on the worker. The font database must be filled on this thread
+    // first: Qt on Windows crashes filling it from another (the app's start fills it; this makes
+    // sure of it).
+    (void)QFontDatabase::families();
     _worker = std::thread([this, job, work = std::move(work)] {
         _outcome = work();
         QMetaObject::invokeMethod(this, [this, job] { _ended(job); }, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 
 using namespace orvanel;
@@ -73,7 +74,10 @@ void TestStartArguments::aLaterStartsRequestReadsBackTheSame()
     const StartArguments taken = StartArguments::parse(request);
     QDir::setCurrent(startedIn);
     QTEST(taken.setup, "setup");
-    QTEST(QDir::cleanPath(taken.boardFile), "boardFile");
+    QFETCH(QString, boardFile);
+    // On Windows "/b/..." lies on the drive of the folder it was given in.
+    QCOMPARE(QDir::cleanPath(taken.boardFile),
+             boardFile.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(boardFile).absoluteFilePath()));
     QVERIFY(taken.ignored.isEmpty());
 }
 

@@ -117,7 +117,9 @@ void TestSingleInstance::whatIsNotALaterStartsRequestIsDropped()
     other.connectToServer(placeIn(dir).serverName);
     QVERIFY(other.waitForConnected(5000));
     other.write(bytes);
-    QVERIFY(other.waitForBytesWritten(5000));
+    // Whether a wait is needed depends on the system (a Windows pipe may have taken it all
+    // already, and then the wait says false); what the server does with it is checked below.
+    other.flush();
     QTRY_COMPARE(console.lines.size(), 1);
     QVERIFY2(console.lines.at(0).contains(QLatin1String("not one of a later start")), qPrintable(console.lines.at(0)));
     QTRY_COMPARE(other.state(), QLocalSocket::UnconnectedState);

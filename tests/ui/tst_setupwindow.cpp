@@ -608,10 +608,12 @@ void TestSetupWindow::fileTextIsShownAsItIs()
     SetupHarness s(&vocabularies);
     const QString named = s.dir.filePath(QStringLiteral("<b>big<img src='x'>.obz"));
     QFile board(named);
-    QVERIFY(board.open(QIODevice::WriteOnly));
+    // Windows allows no "<" in a file name: there only the report can carry markup.
+    const bool offered = board.open(QIODevice::WriteOnly);
     board.close();
     SetupWindow *window = s.open();
-    QVERIFY(window->offerImport(named).isEmpty());
+    if (offered)
+        QVERIFY(window->offerImport(named).isEmpty());
     window->importVocabulary(QStringLiteral("/somewhere/markup.obz"));
     finishWork(window);
     int shown = 0;
@@ -621,7 +623,7 @@ void TestSetupWindow::fileTextIsShownAsItIs()
         QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
         ++shown;
     }
-    QCOMPARE(shown, 2); // the offer and the report
+    QCOMPARE(shown, offered ? 2 : 1); // the offer and the report
 }
 
 // An import runs on a thread of its own: the window shows how far it is, the scan stays paused,

@@ -287,7 +287,9 @@ void TestPictures::svgDrawsOnlyWhatItCarries_data()
         << document(imageOf("data:image/png," + encoded(filled(20, 20, Qt::red), "png").toPercentEncoding()))
         << QStringLiteral("embedded picture that is not written in base64");
     QTest::newRow("embedded TIFF") << document(imageOf(dataAddress(encoded(filled(20, 20, Qt::red), "tiff"), "image/tiff")))
-                                   << QStringLiteral("is TIFF");
+                                   << (QImageReader::supportedImageFormats().contains("tiff")
+                                           ? QStringLiteral("is TIFF")
+                                           : QStringLiteral("cannot be read")); // no TIFF plugin here
 
     QTest::newRow("nested 600 deep") << document(QByteArray("<g>").repeated(600) + red + QByteArray("</g>").repeated(600))
                                      << QStringLiteral("nested more than 512 elements deep");

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -688,6 +689,9 @@ void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas()
         }
     };
     ImportResult result;
+    // As the app does at its start: the font database is filled on the GUI thread (Qt on Windows
+    // crashes filling it from a worker, where placeholder cards draw their labels).
+    (void)QFontDatabase::families();
     std::thread worker([&] {
         result = VocabularyImporter(*_store).import(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/lots_of_stuff.obz"),
                                                     QStringLiteral("mine"), {}, control);

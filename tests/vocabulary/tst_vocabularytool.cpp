@@ -91,12 +91,13 @@ void TestVocabularyTool::toolPrintsNoControlSequence()
                     .toJson());
     board.close();
 
-    // A set-up file whose unknown keys are quoted back.
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config/orvanel"))));
-    QFile setup(dir.filePath(QStringLiteral("config/orvanel/orvanel.ini")));
-    QVERIFY(setup.open(QIODevice::WriteOnly));
-    setup.write("[General]\ncolour=\"\\x1b[2J\\x1b]0;owned\\x7\"\n");
-    setup.close();
+    // A set-up file whose unknown keys are quoted back, where Linux and where Windows look for it.
+    for (const QString &place : {QStringLiteral("config"), QStringLiteral("appdata")}) {
+        QVERIFY(QDir().mkpath(dir.filePath(place + QStringLiteral("/orvanel"))));
+        QFile setup(dir.filePath(place + QStringLiteral("/orvanel/orvanel.ini")));
+        QVERIFY(setup.open(QIODevice::WriteOnly));
+        setup.write("[General]\ncolour=\"\\x1b[2J\\x1b]0;owned\\x7\"\n");
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir.path());
@@ -120,7 +121,8 @@ void TestVocabularyTool::toolPrintsNoControlSequence()
     const QByteArray shown = "\\u001B[2J\\u001B]0;owned\\u0007";
     for (const QByteArray &output : {imported, listed, failed}) {
         // Line breaks of our own are all the control characters that may be there.
-        QVERIFY2(!QString::fromUtf8(output).contains(
+        // Windows ends each line with CR LF: that CR is the system's, not one from a file.
+        QVERIFY2(!QString::fromUtf8(output).replace(QLatin1String("\r\n"), QLatin1String("\n")).contains(
                      QRegularExpression(QStringLiteral("[\\x00-\\x09\\x0b-\\x1f\\x7f-\\x9f]"))),
                  output.toPercentEncoding(" \n\"/:,;()=.-_[]\\").constData());
     }
