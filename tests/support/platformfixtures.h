@@ -10,6 +10,8 @@ namespace orvanel::test {
 
 [[nodiscard]] QString whyNoSymbolicLinks();
 [[nodiscard]] QString whyNoFifos();
+// Whether an import may be run on a worker thread here (it draws placeholder cards' labels there).
+[[nodiscard]] QString whyNoImportOnAWorkerThread();
 // A FIFO (named pipe) at `path`; false when it could not be made.
 [[nodiscard]] bool makeFifo(const QString &path);
 // Opens the FIFO at `path` for writing and closes it again, so that a reader waiting in its open()

@@ -664,6 +664,8 @@ void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas_data()
 void TestVocabularyImport::cancelLeavesEveryVocabularyAsItWas()
 {
     QFETCH(QString, cancel);
+    if (const QString why = test::whyNoImportOnAWorkerThread(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const bool whileMakingPictures = cancel == "pictures";
     QVERIFY(VocabularyImporter(*_store)
                 .import(QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/inline_images.obf"), QStringLiteral("mine"), {})

@@ -24,6 +24,11 @@ QString whyNoFifos()
     return {};
 }
 
+QString whyNoImportOnAWorkerThread()
+{
+    return {};
+}
+
 bool makeFifo(const QString &path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;

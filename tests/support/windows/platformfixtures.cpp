@@ -14,6 +14,14 @@ QString whyNoFifos()
                           "read nothing in the same way, are refused by the path rules");
 }
 
+// Under Wine, on the offscreen platform, Qt's font code crashed now and then while an import
+// drew placeholder labels on its worker thread; not yet seen on a real Windows, nor ruled out.
+QString whyNoImportOnAWorkerThread()
+{
+    return QStringLiteral("an import drawing labels on a worker thread crashed now and then under Wine "
+                          "(inside Qt's font code); to be checked on a real Windows");
+}
+
 bool makeFifo(const QString &)
 {
     return false;
