@@ -22,10 +22,10 @@ QString VocabularyStore::storedName(const QString &name) const
 {
     if (!vocabulary::isValidName(name))
         return {};
-    const QDir root(_root);
-    if (root.entryList(QDir::Dirs | QDir::NoDotAndDotDot).contains(name))
+    const QStringList folders = QDir(_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (folders.contains(name))
         return name;
-    for (const QString &stored : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &stored : folders) {
         if (vocabulary::isValidName(stored) && vocabulary::sameName(stored, name))
             return stored;
     }
