@@ -49,6 +49,12 @@ test-deb: deps deb
 	@bash tests/install/package.sh $(BUILD)-release/package/orvanel_*.deb $(BUILD)-release/package/test
 
 # The whole suite, then again built with AddressSanitizer + UndefinedBehaviorSanitizer.
+# intercept_tls_get_addr=0: GCC 12's sanitizer guesses where a dlopened library's thread-local block
+# starts from a header glibc 2.19 kept in front of it; glibc 2.36 keeps none, so whenever such a block
+# happens to start 16 bytes into a page the guess is garbage, and LeakSanitizer's scan at exit
+# crashes on it ("Tracer caught signal 11"; "DTLS ... at 0x00000000e1db-0x00080000f2dd" with
+# log_threads=1). Without the interception those blocks are not scanned as roots: that can only
+# report more leaks, never hide one.
 test: test-plain test-sanitized
 
 test-plain: build
@@ -57,7 +63,7 @@ test-plain: build
 test-sanitized: deps
 	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANEL_SANITIZE=ON > /dev/null
 	@cmake --build $(BUILD)-asan
-	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
 	  bash $(CURDIR)/tools/run-sanitized-tests.sh --output-on-failure --no-tests=error -LE atspi
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the suite of a sanitized build (make test-sanitized): ctest ARGS... in the current folder.
 # LeakSanitizer checks for leaks at exit by stopping every thread of the process from a tracer
-# thread; now and then that tracer itself crashes ("Tracer caught signal 11", "LeakSanitizer has
-# encountered a fatal error"), after the test has passed, which says nothing about the code under
-# test. Only a test whose failure is that, and nothing else, runs once more; every other failure
-# stands as it is.
+# thread. Its one known crash there (a garbage thread-local range, see the Makefile's
+# intercept_tls_get_addr=0) is avoided; should the tracer itself crash some other way ("Tracer
+# caught signal 11", "LeakSanitizer has encountered a fatal error") after the test has passed, which
+# says nothing about the code under test, only a test whose failure is that, and nothing else, runs
+# once more; every other failure stands as it is.
 set -uo pipefail
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
