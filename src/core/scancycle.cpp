@@ -1,5 +1,7 @@
 #include "scancycle.h"
 
+#include <algorithm>
+
 namespace orvanel {
 
 namespace {
@@ -33,10 +35,156 @@ void ScanCycle::start()
     if (_currentPeriod <= std::chrono::milliseconds(0))
         _currentPeriod = standardPeriod;
     _stepping = _params.access && _params.access->stepScanning;
+    _steps = usesIndex() ? QList<ScanStep>{} : _stepsFor(_groups);
+    _entered = -1;
+    _rounds = 0;
+    if (_framed >= _steps.size())
+        _framed = -1;
+    _firstJustLit = false;
     // A scan started while paused (a board attached meanwhile) waits for the resume, and one
     // started while frozen for the switch's release.
-    if (!_stepping && !_paused && !_frozen)
+    if (_paused || _frozen)
+        return;
+    if (_atOnce()) {
+        if (_params.rule == ScanRule::Count) {
+            // Position 0 is lit already; the next tick moves on.
+            _highlightedIndex = 0;
+            _counter = 1;
+            _firstJustLit = true;
+            if (!_stepping)
+                _schedule(true);
+            if (_onTick)
+                _onTick();
+            return;
+        }
+        if (_params.rule != ScanRule::Step) {
+            _tick();
+            return;
+        }
+    }
+    if (!_stepping)
         _schedule(_firstPositionLit());
+}
+
+bool ScanCycle::_atOnce() const { return _params.access && _params.access->firstPositionAtOnce; }
+
+QList<ScanStep> ScanCycle::_stepsFor(const QList<ScanGroup> &groups) const
+{
+    const ScanPattern pattern = _params.access ? _params.access->pattern : ScanPattern::Linear;
+    const bool anyAlways =
+        std::any_of(groups.begin(), groups.end(), [](const ScanGroup &g) { return g.alwaysGroup; });
+    if (groups.isEmpty() || (pattern == ScanPattern::Linear && !anyAlways))
+        return {};
+    QList<ScanStep> steps;
+    const auto single = [&steps](int position) { steps.append({QString(), {position}, false}); };
+    if (pattern == ScanPattern::Linear) {
+        for (const ScanGroup &g : groups) {
+            if (g.alwaysGroup)
+                steps.append({g.name, g.positions, true});
+            else
+                std::for_each(g.positions.begin(), g.positions.end(), single);
+        }
+        return steps;
+    }
+    // Runs of grid rows become columns in column–row scanning.
+    QList<ScanGroup> ordered;
+    for (qsizetype i = 0; i < groups.size();) {
+        if (pattern != ScanPattern::Columns || !groups[i].gridRow) {
+            ordered.append(groups[i++]);
+            continue;
+        }
+        qsizetype end = i;
+        qsizetype width = 0;
+        while (end < groups.size() && groups[end].gridRow)
+            width = std::max(width, groups[end++].positions.size());
+        for (qsizetype column = 0; column < width; ++column) {
+            ScanGroup g;
+            g.gridRow = true;
+            for (qsizetype row = i; row < end; ++row) {
+                if (column < groups[row].positions.size())
+                    g.positions.append(groups[row].positions[column]);
+            }
+            ordered.append(g);
+        }
+        i = end;
+    }
+    int gridGroups = 0;
+    for (const ScanGroup &g : ordered) {
+        if (g.positions.isEmpty())
+            continue;
+        const QString name = g.gridRow ? (pattern == ScanPattern::Columns ? QStringLiteral("Column %1")
+                                                                          : QStringLiteral("Row %1"))
+                                             .arg(++gridGroups)
+                                       : g.name;
+        if (g.positions.size() == 1 && !g.alwaysGroup)
+            single(g.positions.first());
+        else
+            steps.append({name, g.positions, true});
+    }
+    // A single group would only cost a press: its positions are scanned one by one.
+    if (steps.size() == 1 && steps.first().group && !ordered.isEmpty() &&
+        std::none_of(ordered.begin(), ordered.end(), [](const ScanGroup &g) { return g.alwaysGroup; })) {
+        const QList<int> positions = steps.first().positions;
+        steps.clear();
+        std::for_each(positions.begin(), positions.end(), single);
+    }
+    return steps;
+}
+
+bool ScanCycle::setGroups(QList<ScanGroup> groups)
+{
+    const bool changed = !usesIndex() && _stepsFor(groups) != _steps;
+    _groups = std::move(groups);
+    return changed;
+}
+
+const ScanStep *ScanCycle::litGroup() const
+{
+    return _framed >= 0 && _framed < _steps.size() ? &_steps[_framed] : nullptr;
+}
+
+int ScanCycle::takeLit()
+{
+    if (!isTwoLevel())
+        return litPosition();
+    if (_framed >= 0 && _framed != _entered) {
+        // Enter the lit group.
+        _cancelTimer();
+        _entered = _framed;
+        _counter = 0;
+        _rounds = 0;
+        _firstJustLit = false;
+        _highlighted = QList<bool>(_params.positions, false);
+        if (_paused || _frozen)
+            return -1;
+        if (_atOnce()) {
+            _tick();
+            return -1;
+        }
+        if (!_stepping)
+            _schedule(false);
+        if (_onTick)
+            _onTick();
+        return -1;
+    }
+    const int lit = litPosition();
+    // Row–column scanning starts over from the first group after every choice; linear scanning
+    // with a group goes on.
+    const bool linear = !_params.access || _params.access->pattern == ScanPattern::Linear;
+    if (lit >= 0 && (_entered >= 0 || !linear)) {
+        // Back to the groups; what was taken stays lit until the next tick.
+        _entered = -1;
+        _rounds = 0;
+        _counter = 0;
+        _cancelTimer();
+        if (_atOnce() && !_paused && !_frozen) {
+            _tick();
+        } else if (!_stepping && !_paused && !_frozen) {
+            _firstJustLit = false;
+            _schedule(false);
+        }
+    }
+    return lit;
 }
 
 void ScanCycle::stop()
@@ -107,6 +255,7 @@ void ScanCycle::clearHighlight()
 {
     if (!usesIndex())
         _highlighted = QList<bool>(_params.positions, false);
+    _framed = -1;
 }
 
 bool ScanCycle::isRunning() const { return _timer && _timer->isActive(); }
@@ -125,7 +274,7 @@ bool ScanCycle::isLit(int position) const
     return position >= 0 && position < _highlighted.size() && _highlighted[position];
 }
 
-bool ScanCycle::_firstPositionLit() const { return isLit(0); }
+bool ScanCycle::_firstPositionLit() const { return isTwoLevel() ? _firstJustLit : isLit(0); }
 
 std::chrono::milliseconds ScanCycle::_firstPositionDelay() const
 {
@@ -148,10 +297,32 @@ void ScanCycle::_schedule(bool firstPositionJustLit)
 
 void ScanCycle::_tick()
 {
+    bool cycleEnded = false;
+    const bool first = _advance(cycleEnded);
+    // The next tick is set before the screen reacts, which may restart the scan.
+    _scheduleNext(first);
+    if (cycleEnded && _onCycleEnd)
+        _onCycleEnd();
+    if (_onTick)
+        _onTick();
+}
+
+void ScanCycle::_scheduleNext(bool firstPositionJustLit)
+{
+    if (!_active || _stepping || _paused || _frozen)
+        return;
+    // A periodic timer already running goes on; a scan lit at once starts it here.
+    if (_firstPositionDelay() > std::chrono::milliseconds(0) || !_timer)
+        _schedule(firstPositionJustLit);
+}
+
+bool ScanCycle::_advance(bool &cycleEnded)
+{
+    if (isTwoLevel())
+        return _advanceSteps(cycleEnded);
     const bool firstWasLit = _firstPositionLit();
     const int p = _params.positions;
     const auto lit = static_cast<int>(_counter % p);
-    bool cycleEnded = false;
     switch (_params.rule) {
     case ScanRule::Flag:
         for (int i = 0; i < p; ++i)
@@ -177,13 +348,60 @@ void ScanCycle::_tick()
         ++_counter;
         break;
     }
-    // The next tick is set before the screen reacts, which may restart the scan.
-    if (_active && !_stepping && _firstPositionDelay() > std::chrono::milliseconds(0))
-        _schedule(_firstPositionLit() && !firstWasLit);
-    if (cycleEnded && _onCycleEnd)
-        _onCycleEnd();
-    if (_onTick)
-        _onTick();
+    return _firstPositionLit() && !firstWasLit;
+}
+
+bool ScanCycle::_advanceSteps(bool &cycleEnded)
+{
+    if (_entered >= 0) {
+        const int limit = std::clamp(_params.access ? _params.access->roundsInGroup : 2,
+                                     AccessTiming::roundsInGroupMin, AccessTiming::roundsInGroupMax);
+        if (_rounds >= limit) {
+            // No press for that many rounds: back to the groups, from the first.
+            _entered = -1;
+            _counter = 0;
+            _rounds = 0;
+        }
+    }
+    if (_entered < 0) {
+        const auto n = static_cast<int>(_steps.size());
+        const auto i = static_cast<int>(_counter % n);
+        _showStep(i);
+        ++_counter;
+        if (_counter == n) {
+            _counter = 0;
+            cycleEnded = true;
+        }
+        _firstJustLit = i == 0;
+        return _firstJustLit;
+    }
+    const QList<int> &cells = _steps[_entered].positions;
+    const auto i = static_cast<int>(_counter);
+    _framed = -1;
+    _highlighted = QList<bool>(_params.positions, false);
+    if (cells[i] >= 0 && cells[i] < _params.positions)
+        _highlighted[cells[i]] = true;
+    ++_counter;
+    if (_counter == cells.size()) {
+        _counter = 0;
+        ++_rounds;
+    }
+    _firstJustLit = i == 0;
+    return _firstJustLit;
+}
+
+void ScanCycle::_showStep(int step)
+{
+    _highlighted = QList<bool>(_params.positions, false);
+    const ScanStep &s = _steps[step];
+    if (s.group) {
+        _framed = step;
+        return;
+    }
+    _framed = -1;
+    const int position = s.positions.value(0, -1);
+    if (position >= 0 && position < _params.positions)
+        _highlighted[position] = true;
 }
 
 } // namespace orvanel

@@ -4,6 +4,7 @@
 #include "clock.h"
 
 #include <QList>
+#include <QString>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,34 @@ enum class ScanRule {
     Board, // flags, a fresh list each tick; the counter wraps to 0 after the last position
     Step,  // single index: index = (index + 1) mod P
     Count, // single index: index = counter mod P, so position 0 stays lit for two periods
+};
+
+// A board's scan layout is a list of groups of its positions, in scan order, handed to
+// ScanCycle::setGroups() whenever what the page shows changes:
+//   - each row of the card grid, top to bottom, as a `gridRow` group of the positions that hold a
+//     card (column–row scanning turns the consecutive grid rows into columns);
+//   - then each other group of controls (the navigation row) with a name of its own;
+//   - a group marked `alwaysGroup` (a bar with controls of its own) is lit and entered as one group
+//     in every pattern, linear too, where the other groups' positions are then scanned one by one
+//     in the layout's order.
+// With the linear pattern and no `alwaysGroup` group the layout is not used: every position is
+// scanned in the order of its number, as on the screens that declare no groups.
+struct ScanGroup
+{
+    QList<int> positions;
+    QString name; // what a screen reader calls a group that is not a grid row
+    bool gridRow = false;
+    bool alwaysGroup = false;
+    bool operator==(const ScanGroup &) const = default;
+};
+
+// One position of a two-level scan's top level: a group lit as a whole, or a single position.
+struct ScanStep
+{
+    QString name; // "Row 2", "Column 1" or the group's own name
+    QList<int> positions;
+    bool group = false;
+    bool operator==(const ScanStep &) const = default;
 };
 
 // The switch-scanning cycle of one screen: positions, the highlight, the periodic timer and the
@@ -72,6 +101,22 @@ public:
     void restartKeepingHighlight() { start(); }
     void clearHighlight();
 
+    // The board's groups (see ScanGroup); used from the next start on. True when they scan
+    // differently from the ones in use, so that a board whose page filled in can restart.
+    bool setGroups(QList<ScanGroup> groups);
+    // The scan in use lights groups (the top level's steps), or not.
+    [[nodiscard]] bool isTwoLevel() const { return !_steps.isEmpty(); }
+    [[nodiscard]] const QList<ScanStep> &steps() const { return _steps; }
+    // The group lit as a whole, also the entered one until its first cell is lit; none: nullptr.
+    [[nodiscard]] const ScanStep *litGroup() const;
+    // The entered group's cells are being scanned.
+    [[nodiscard]] bool isInGroup() const { return _entered >= 0; }
+    // A press of the switch on what is lit: a lit group is entered (its first cell lit at once or
+    // one period later) and -1 returned; otherwise the lit position is returned (-1: nothing), and
+    // when it is a cell of an entered group, or any position in row–column scanning, the scan
+    // goes back to the first group, the taken position staying lit until the next tick.
+    int takeLit();
+
     [[nodiscard]] bool isRunning() const;
     [[nodiscard]] int positions() const { return _params.positions; }
     [[nodiscard]] bool usesIndex() const
@@ -90,6 +135,13 @@ public:
 
 private:
     void _tick();
+    // Moves the highlight one step; true when the first position of its level was just lit.
+    bool _advance(bool &cycleEnded);
+    bool _advanceSteps(bool &cycleEnded);
+    void _showStep(int step);
+    void _scheduleNext(bool firstPositionJustLit);
+    [[nodiscard]] bool _atOnce() const;
+    [[nodiscard]] QList<ScanStep> _stepsFor(const QList<ScanGroup> &groups) const;
     void _schedule(bool firstPositionJustLit);
     void _cancelTimer();
     [[nodiscard]] bool _firstPositionLit() const;
@@ -103,6 +155,12 @@ private:
     std::int64_t _counter = 0;
     QList<bool> _highlighted;
     int _highlightedIndex = 0;
+    QList<ScanGroup> _groups;
+    QList<ScanStep> _steps; // empty: one position at a time
+    int _framed = -1;       // the step drawn as a lit group
+    int _entered = -1;      // the step whose cells are scanned
+    int _rounds = 0;        // full rounds of the entered group's cells
+    bool _firstJustLit = false;
     std::chrono::milliseconds _currentPeriod{0};
     bool _active = false;
     bool _paused = false;

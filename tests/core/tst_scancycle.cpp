@@ -26,6 +26,12 @@ private slots:
     void pauseHoldsEveryTick();
     void freezeKeepsTheHighlightWhereItWas_data();
     void freezeKeepsTheHighlightWhereItWas();
+    void twoLevel_data();
+    void twoLevel();
+    void firstPositionDelayAtBothLevels();
+    void firstPositionAtOnceOnOtherScreens_data();
+    void firstPositionAtOnceOnOtherScreens();
+    void groupsChangedAreReported();
 };
 
 // (rule, positions, elapsed ms) -> lit position (-1 nothing) right after that moment.
@@ -377,6 +383,251 @@ void TestScanCycle::freezeKeepsTheHighlightWhereItWas()
     cycle.unfreeze();
     cycle.step();
     QCOMPARE(cycle.litPosition(), 0);
+}
+
+namespace {
+
+// A board page: `cards` cards in rows of `columns`, `perPage` places, then the navigation row.
+QList<ScanGroup> boardLayout(int columns, int cards, int perPage)
+{
+    QList<ScanGroup> groups;
+    for (int first = 0; first < cards; first += columns) {
+        ScanGroup row;
+        row.gridRow = true;
+        for (int p = first; p < std::min(cards, first + columns); ++p)
+            row.positions.append(p);
+        groups.append(row);
+    }
+    groups.append({{perPage, perPage + 1, perPage + 2}, QStringLiteral("Nav"), false, false});
+    return groups;
+}
+
+// What is lit: a group by its name, a single position by its number, nothing as "-".
+QString describe(const ScanCycle &cycle)
+{
+    if (const ScanStep *group = cycle.litGroup())
+        return group->name;
+    const int lit = cycle.litPosition();
+    return lit < 0 ? QStringLiteral("-") : QString::number(lit);
+}
+
+} // namespace
+
+// A board scanned with a pattern, driven by a script: "." waits one 2 s period, "p" presses
+// (a taken position shows as "=N"), "s" steps. After the start and after every action the lit
+// group or position is written down.
+void TestScanCycle::twoLevel_data()
+{
+    QTest::addColumn<int>("pattern");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<bool>("atOnce");
+    QTest::addColumn<bool>("stepping");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("lit");
+
+    const int linear = int(ScanPattern::Linear), rows = int(ScanPattern::Rows),
+              columns = int(ScanPattern::Columns);
+    QTest::newRow("rows 2x2: rows, then the navigation row")
+        << rows << 4 << 4 << 2 << false << false << ". . . . ."
+        << "- Row 1 Row 2 Nav Row 1 Row 2";
+    QTest::newRow("rows 2x2: enter, cells, take, back to the rows")
+        << rows << 4 << 4 << 2 << false << false << ". . p . . p ."
+        << "- Row 1 Row 2 Row 2 2 3 =3 3 Row 1";
+    QTest::newRow("rows 3x3: middle of the middle row")
+        << rows << 9 << 9 << 2 << false << false << ". . p . . p"
+        << "- Row 1 Row 2 Row 2 3 4 =4 4";
+    // Card 10 of 16 is row 3, cell 2.
+    QTest::newRow("rows 4x4: card 10 is row 3 then cell 2")
+        << rows << 16 << 16 << 2 << false << false << ". . . p . . p"
+        << "- Row 1 Row 2 Row 3 Row 3 8 9 =9 9";
+    QTest::newRow("rows 4x4, short last page: no empty rows or cells")
+        << rows << 16 << 6 << 2 << false << false << ". . p . . . . ."
+        << "- Row 1 Row 2 Row 2 4 5 4 5 Row 1";
+    QTest::newRow("rows: a row of one card is lit and taken as a card")
+        << rows << 4 << 3 << 2 << false << false << ". . p ."
+        << "- Row 1 2 =2 2 Row 1";
+    QTest::newRow("rows: the navigation row, forward then back then home")
+        << rows << 4 << 4 << 2 << false << false << ". . . p . . . p"
+        << "- Row 1 Row 2 Nav Nav 4 5 6 =6 6";
+    QTest::newRow("rows: an empty page is its navigation row, one at a time")
+        << rows << 4 << 0 << 2 << false << false << ". . . . p"
+        << "- 4 5 6 4 =4 4";
+    QTest::newRow("rows: back to the rows after one round")
+        << rows << 4 << 4 << 1 << false << false << ". p . . ."
+        << "- Row 1 Row 1 0 1 Row 1";
+    QTest::newRow("rows: back to the rows after three rounds")
+        << rows << 9 << 9 << 3 << false << false << ". p . . . . . . . . . . ."
+        << "- Row 1 Row 1 0 1 2 0 1 2 0 1 2 Row 1 Row 2";
+    QTest::newRow("rows: a press while entering does nothing")
+        << rows << 4 << 4 << 2 << false << false << ". p p ."
+        << "- Row 1 Row 1 Row 1 0";
+    QTest::newRow("columns 3x3: columns, then the cells of one")
+        << columns << 9 << 9 << 2 << false << false << ". . p . . p ."
+        << "- Column 1 Column 2 Column 2 1 4 =4 4 Column 1";
+    QTest::newRow("columns 2x2 with three cards")
+        << columns << 4 << 3 << 2 << false << false << ". p . . . . ."
+        << "- Column 1 Column 1 0 2 0 2 Column 1";
+    QTest::newRow("columns: the navigation row stays a row")
+        << columns << 4 << 4 << 2 << false << false << ". . . p ."
+        << "- Column 1 Column 2 Nav Nav 4";
+    QTest::newRow("at once: first row, first cell and back to the rows")
+        << rows << 4 << 4 << 2 << true << false << "p . p ."
+        << "Row 1 0 1 =1 Row 1 Row 2";
+    QTest::newRow("at once: back to the rows after the rounds")
+        << rows << 4 << 4 << 1 << true << false << "p . ."
+        << "Row 1 0 1 Row 1";
+    QTest::newRow("step: moves among rows, then among cells")
+        << rows << 9 << 9 << 2 << false << true << ". s s p s s p s"
+        << "- - Row 1 Row 2 Row 2 3 4 =4 4 Row 1";
+    QTest::newRow("step: stepping past the rounds goes back")
+        << rows << 4 << 4 << 1 << false << true << "s p s s s"
+        << "- Row 1 Row 1 0 1 Row 1";
+    QTest::newRow("step and at once") << rows << 4 << 4 << 2 << true << true << ". p s p"
+                                      << "Row 1 Row 1 0 1 =1 Row 1";
+    QTest::newRow("linear: every place as today, empty ones too")
+        << linear << 4 << 3 << 2 << false << false << ". . . . ."
+        << "- 0 1 2 3 4";
+}
+
+void TestScanCycle::twoLevel()
+{
+    QFETCH(int, pattern);
+    QFETCH(int, perPage);
+    QFETCH(int, cards);
+    QFETCH(int, rounds);
+    QFETCH(bool, atOnce);
+    QFETCH(bool, stepping);
+    QFETCH(QString, script);
+    QFETCH(QString, lit);
+
+    test::ManualClock clock;
+    AccessTiming access;
+    access.pattern = ScanPattern(pattern);
+    access.roundsInGroup = rounds;
+    access.firstPositionAtOnce = atOnce;
+    access.stepScanning = stepping;
+    const int columns = perPage == 4 ? 2 : perPage == 9 ? 3 : 4;
+    ScanCycle cycle(clock, {perPage + 3, ScanRule::Board, {}, &access}, [] {});
+    cycle.setGroups(boardLayout(columns, cards, perPage));
+    cycle.start();
+    QStringList seen{describe(cycle)};
+    for (const QString &action : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (action == QLatin1String(".")) {
+            clock.advance(2000ms);
+        } else if (action == QLatin1String("s")) {
+            cycle.step();
+        } else {
+            const int taken = cycle.takeLit();
+            if (taken >= 0)
+                seen << QStringLiteral("=%1").arg(taken);
+        }
+        seen << describe(cycle);
+        QVERIFY(cycle.highlighted().count(true) <= 1);
+        QVERIFY(!(cycle.litGroup() && cycle.litPosition() >= 0));
+        QCOMPARE(clock.activeTimerCount(), stepping ? 0 : 1);
+    }
+    QCOMPARE(seen.join(QLatin1Char(' ')), lit);
+}
+
+// The extra time of the first position: for the first row, and again for the first cell of an
+// entered row.
+void TestScanCycle::firstPositionDelayAtBothLevels()
+{
+    test::ManualClock clock;
+    AccessTiming access;
+    access.pattern = ScanPattern::Rows;
+    access.firstPositionDelay = 1000ms;
+    ScanCycle cycle(clock, {7, ScanRule::Board, {}, &access}, [] {});
+    cycle.setGroups(boardLayout(2, 4, 4));
+    cycle.start();
+    clock.advance(2000ms);
+    QCOMPARE(describe(cycle), QStringLiteral("Row 1"));
+    clock.advance(2999ms);
+    QCOMPARE(describe(cycle), QStringLiteral("Row 1"));
+    clock.advance(1ms);
+    QCOMPARE(describe(cycle), QStringLiteral("Row 2"));
+    cycle.takeLit();
+    clock.advance(2000ms);
+    QCOMPARE(describe(cycle), QStringLiteral("2"));
+    clock.advance(2999ms);
+    QCOMPARE(describe(cycle), QStringLiteral("2"));
+    clock.advance(1ms);
+    QCOMPARE(describe(cycle), QStringLiteral("3"));
+    clock.advance(2000ms);
+    QCOMPARE(describe(cycle), QStringLiteral("2"));
+    clock.advance(2999ms);
+    QCOMPARE(describe(cycle), QStringLiteral("2"));
+    QCOMPARE(clock.activeTimerCount(), 1);
+}
+
+// Screens without groups: (rule, positions, elapsed) -> lit, the first position lit at the start.
+void TestScanCycle::firstPositionAtOnceOnOtherScreens_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("positions");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<int>("lit");
+
+    const int flag = int(ScanRule::Flag), board = int(ScanRule::Board), step = int(ScanRule::Step),
+              count = int(ScanRule::Count);
+    QTest::newRow("flag: 0 at the start") << flag << 3 << 0 << 0;
+    QTest::newRow("flag: 1 after one period") << flag << 3 << 2000 << 1;
+    QTest::newRow("board: home one period sooner") << board << 7 << 12000 << 6;
+    QTest::newRow("step: as before") << step << 3 << 2000 << 1;
+    QTest::newRow("count: bar 0 gets one period only") << count << 8 << 2000 << 1;
+    QTest::newRow("count: Back at 14 s") << count << 8 << 14000 << 7;
+}
+
+void TestScanCycle::firstPositionAtOnceOnOtherScreens()
+{
+    QFETCH(int, rule);
+    QFETCH(int, positions);
+    QFETCH(int, elapsedMs);
+    QFETCH(int, lit);
+
+    test::ManualClock clock;
+    AccessTiming access;
+    access.firstPositionAtOnce = true;
+    int ticks = 0;
+    ScanCycle cycle(clock, {positions, ScanRule(rule), {}, &access}, [&] { ++ticks; });
+    cycle.start();
+    QVERIFY(ticks == 1 || rule == int(ScanRule::Step)); // drawn at once
+    clock.advance(std::chrono::milliseconds(elapsedMs));
+    QCOMPARE(cycle.litPosition(), lit);
+    QCOMPARE(clock.activeTimerCount(), 1);
+    // A restart after a page turn lights the first position again at once.
+    if (rule == int(ScanRule::Board)) {
+        cycle.clearAndRestart();
+        QCOMPARE(cycle.litPosition(), 0);
+    }
+}
+
+void TestScanCycle::groupsChangedAreReported()
+{
+    test::ManualClock clock;
+    AccessTiming access;
+    ScanCycle cycle(clock, {7, ScanRule::Board, {}, &access}, [] {});
+    // Linear: the groups do not change how the board scans.
+    QVERIFY(!cycle.setGroups(boardLayout(2, 4, 4)));
+    access.pattern = ScanPattern::Rows;
+    cycle.start();
+    QVERIFY(!cycle.setGroups(boardLayout(2, 4, 4)));
+    QVERIFY(cycle.setGroups(boardLayout(2, 2, 4)));
+    // A group always lit as one is a group in linear scanning too.
+    access.pattern = ScanPattern::Linear;
+    QList<ScanGroup> withBar = boardLayout(2, 2, 4);
+    withBar.prepend({{7, 8}, QStringLiteral("Bar"), false, true});
+    ScanCycle bar(clock, {9, ScanRule::Board, {}, &access}, [] {});
+    QVERIFY(bar.setGroups(withBar));
+    bar.start();
+    QStringList seen;
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(2000ms);
+        seen << describe(bar);
+    }
+    QCOMPARE(seen.join(QLatin1Char(' ')), QStringLiteral("Bar 0 1 4 5"));
 }
 
 ORVANEL_TEST_MAIN(TestScanCycle)
