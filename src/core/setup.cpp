@@ -4,6 +4,28 @@
 
 namespace orvanel {
 
+QString scanPatternName(ScanPattern pattern)
+{
+    switch (pattern) {
+    case ScanPattern::Rows:
+        return QStringLiteral("rows");
+    case ScanPattern::Columns:
+        return QStringLiteral("columns");
+    case ScanPattern::Linear:
+        break;
+    }
+    return QStringLiteral("linear");
+}
+
+std::optional<ScanPattern> scanPatternFromName(const QString &name)
+{
+    for (ScanPattern p : {ScanPattern::Linear, ScanPattern::Rows, ScanPattern::Columns}) {
+        if (name == scanPatternName(p))
+            return p;
+    }
+    return std::nullopt;
+}
+
 QString vocabularyFor(const Setup &setup, const QString &language)
 {
     return language == QLatin1String("tamil") ? setup.tamilVocabulary : setup.englishVocabulary;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace orvanel {
 
 struct Preferences;
@@ -21,6 +23,10 @@ struct Setup
 
     bool operator==(const Setup &) const = default;
 };
+
+// The pattern's name in the set-up file: "linear", "rows" or "columns".
+[[nodiscard]] QString scanPatternName(ScanPattern pattern);
+[[nodiscard]] std::optional<ScanPattern> scanPatternFromName(const QString &name);
 
 // The vocabulary chosen for a content language ("english" or "tamil"); empty: the built-in one.
 [[nodiscard]] QString vocabularyFor(const Setup &setup, const QString &language);

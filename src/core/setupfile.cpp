@@ -23,6 +23,9 @@ namespace keys {
 const QString period = QStringLiteral("scan/period");
 const QString firstDelay = QStringLiteral("scan/first_position_delay");
 const QString stepScanning = QStringLiteral("scan/step_scanning");
+const QString pattern = QStringLiteral("scan/pattern");
+const QString rowRounds = QStringLiteral("scan/row_rounds");
+const QString atOnce = QStringLiteral("scan/first_position_at_once");
 const QString acceptance = QStringLiteral("switch/acceptance_time");
 const QString activateOn = QStringLiteral("switch/activate_on");
 const QString ignoreTime = QStringLiteral("switch/ignore_time");
@@ -140,6 +143,27 @@ Setup SetupFile::load() const
                 AccessTiming::scanPeriodStep, 1);
     readSeconds(keys::firstDelay, t.firstPositionDelay, ms{0}, AccessTiming::firstPositionDelayMax, ms{10}, 2);
     readBool(keys::stepScanning, t.stepScanning);
+    readBool(keys::atOnce, t.firstPositionAtOnce);
+    if (ini.contains(keys::pattern)) {
+        const QString v = text(keys::pattern).trimmed().toLower();
+        if (const auto p = scanPatternFromName(v))
+            t.pattern = *p;
+        else
+            complain(keys::pattern, text(keys::pattern), QStringLiteral("linear, rows or columns"),
+                     scanPatternName(t.pattern));
+    }
+    if (ini.contains(keys::rowRounds)) {
+        bool ok = false;
+        const int v = text(keys::rowRounds).trimmed().toInt(&ok);
+        if (ok && v >= AccessTiming::roundsInGroupMin && v <= AccessTiming::roundsInGroupMax)
+            t.roundsInGroup = v;
+        else
+            complain(keys::rowRounds, text(keys::rowRounds),
+                     QStringLiteral("a whole number from %1 to %2")
+                         .arg(AccessTiming::roundsInGroupMin)
+                         .arg(AccessTiming::roundsInGroupMax),
+                     QString::number(t.roundsInGroup));
+    }
     readSeconds(keys::acceptance, t.acceptanceTime, ms{0}, AccessTiming::acceptanceTimeMax, ms{10}, 2);
     readSeconds(keys::ignoreTime, t.ignoreAfterActivation, ms{0}, AccessTiming::ignoreAfterActivationMax, ms{10}, 2);
     if (ini.contains(keys::activateOn)) {
@@ -180,7 +204,8 @@ Setup SetupFile::load() const
     readVocabulary(keys::englishVocabulary, setup.englishVocabulary);
     readVocabulary(keys::tamilVocabulary, setup.tamilVocabulary);
 
-    const QStringList known{keys::period,     keys::firstDelay, keys::stepScanning, keys::acceptance,
+    const QStringList known{keys::period,     keys::firstDelay, keys::stepScanning, keys::pattern,
+                            keys::rowRounds,  keys::atOnce,     keys::acceptance,
                             keys::activateOn, keys::ignoreTime, keys::language,     keys::perPage,
                             keys::englishVocabulary, keys::tamilVocabulary};
     for (const QString &key : ini.allKeys()) {
@@ -205,6 +230,9 @@ QString SetupFile::save(const Setup &setup) const
     out += "period=" + seconds(t.scanPeriod, 1).toUtf8() + "\n";
     out += "first_position_delay=" + seconds(t.firstPositionDelay, 2).toUtf8() + "\n";
     out += QByteArray("step_scanning=") + (t.stepScanning ? "true" : "false") + "\n";
+    out += "pattern=" + scanPatternName(t.pattern).toUtf8() + "\n";
+    out += "row_rounds=" + QByteArray::number(t.roundsInGroup) + "\n";
+    out += QByteArray("first_position_at_once=") + (t.firstPositionAtOnce ? "true" : "false") + "\n";
     out += "\n[switch]\n";
     out += "acceptance_time=" + seconds(t.acceptanceTime, 2).toUtf8() + "\n";
     out += QByteArray("activate_on=") + (t.activateOnRelease ? "release" : "press") + "\n";

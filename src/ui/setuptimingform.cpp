@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace orvanel {
@@ -53,6 +54,31 @@ SetupTimingForm::SetupTimingForm(QWidget *parent) : QWidget(parent)
         QStringLiteral("Switch 1 is Space, the key 1 or the right mouse button; switch 2 is Enter, the key 2 or a click. "
                        "No timer moves the highlight."));
     scanForm->addRow(_stepScanning);
+    _pattern = new QComboBox;
+    _pattern->setObjectName(QStringLiteral("scanPattern"));
+    _pattern->addItem(QStringLiteral("One position at a time"), int(ScanPattern::Linear));
+    _pattern->addItem(QStringLiteral("Rows, then the cards of the chosen row"), int(ScanPattern::Rows));
+    _pattern->addItem(QStringLiteral("Columns, then the cards of the chosen column"),
+                      int(ScanPattern::Columns));
+    _pattern->setAccessibleDescription(QStringLiteral(
+        "On the category and symbol boards: whole rows (or columns) are lit; a press enters the "
+        "lit one and its cards are lit one by one. Other screens always go one at a time."));
+    setupform::addRow(scanForm, QStringLiteral("How the hi&ghlight moves:"), _pattern);
+    _rowRounds = new QSpinBox;
+    _rowRounds->setObjectName(QStringLiteral("rowRounds"));
+    _rowRounds->setRange(AccessTiming::roundsInGroupMin, AccessTiming::roundsInGroupMax);
+    _rowRounds->setAccessibleDescription(QStringLiteral(
+        "How many times the cards of an entered row go round with no press before the rows are "
+        "lit again, 1 to 5"));
+    setupform::addRow(scanForm, QStringLiteral("Rounds in a row &before going back to the rows:"),
+                      _rowRounds);
+    _atOnce = new QCheckBox(QStringLiteral("Light the first position at on&ce"));
+    _atOnce->setObjectName(QStringLiteral("firstPositionAtOnce"));
+    _atOnce->setAccessibleName(QStringLiteral("Light the first position at once"));
+    _atOnce->setAccessibleDescription(QStringLiteral(
+        "When a scan starts or starts over (a new screen, a page turn, an entered row), its first "
+        "position is lit at once instead of one period later."));
+    scanForm->addRow(_atOnce);
     layout->addWidget(scan);
 
     auto *press = new QGroupBox(QStringLiteral("Switch presses"));
@@ -88,6 +114,13 @@ SetupTimingForm::SetupTimingForm(QWidget *parent) : QWidget(parent)
         connect(box, &QDoubleSpinBox::valueChanged, this, &SetupTimingForm::timingChanged);
     connect(_activateOn, &QComboBox::currentIndexChanged, this, &SetupTimingForm::timingChanged);
     connect(_stepScanning, &QCheckBox::toggled, this, &SetupTimingForm::timingChanged);
+    connect(_pattern, &QComboBox::currentIndexChanged, this, &SetupTimingForm::timingChanged);
+    connect(_rowRounds, &QSpinBox::valueChanged, this, &SetupTimingForm::timingChanged);
+    connect(_atOnce, &QCheckBox::toggled, this, &SetupTimingForm::timingChanged);
+    // The rounds count only where rows are lit.
+    const auto followPattern = [this] { _rowRounds->setEnabled(_pattern->currentIndex() != 0); };
+    connect(_pattern, &QComboBox::currentIndexChanged, this, followPattern);
+    followPattern();
 }
 
 void SetupTimingForm::_show(QDoubleSpinBox *box, ms value)
@@ -107,6 +140,9 @@ void SetupTimingForm::setSetup(const Setup &setup)
     _show(_period, setup.timing.scanPeriod);
     _show(_firstDelay, setup.timing.firstPositionDelay);
     _stepScanning->setChecked(setup.timing.stepScanning);
+    _pattern->setCurrentIndex(qMax(0, _pattern->findData(int(setup.timing.pattern))));
+    _rowRounds->setValue(setup.timing.roundsInGroup);
+    _atOnce->setChecked(setup.timing.firstPositionAtOnce);
     _show(_acceptance, setup.timing.acceptanceTime);
     _activateOn->setCurrentIndex(setup.timing.activateOnRelease ? 1 : 0);
     _show(_ignore, setup.timing.ignoreAfterActivation);
@@ -120,6 +156,9 @@ void SetupTimingForm::writeTo(Setup &setup) const
     setup.timing.scanPeriod = _value(_period, ms{qRound64(_period->value() * 10.0) * 100});
     setup.timing.firstPositionDelay = _value(_firstDelay, toMs(_firstDelay));
     setup.timing.stepScanning = _stepScanning->isChecked();
+    setup.timing.pattern = ScanPattern(_pattern->currentData().toInt());
+    setup.timing.roundsInGroup = _rowRounds->value();
+    setup.timing.firstPositionAtOnce = _atOnce->isChecked();
     setup.timing.acceptanceTime = _value(_acceptance, toMs(_acceptance));
     setup.timing.activateOnRelease = _activateOn->currentIndex() == 1;
     setup.timing.ignoreAfterActivation = _value(_ignore, toMs(_ignore));

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QSpinBox;
 
 namespace orvanel {
 
@@ -40,6 +41,9 @@ private:
     QDoubleSpinBox *_period;
     QDoubleSpinBox *_firstDelay;
     QCheckBox *_stepScanning;
+    QComboBox *_pattern;
+    QSpinBox *_rowRounds;
+    QCheckBox *_atOnce;
     QDoubleSpinBox *_acceptance;
     QComboBox *_activateOn;
     QDoubleSpinBox *_ignore;

@@ -23,6 +23,7 @@ private slots:
 
 namespace {
 const QByteArray valid = "[scan]\nperiod=3.5\nfirst_position_delay=1.2\nstep_scanning=true\n"
+                         "pattern=Columns\nrow_rounds=4\nfirst_position_at_once=true\n"
                          "[switch]\nacceptance_time=0.3\nactivate_on=release\nignore_time=0.75\n"
                          "[start]\nlanguage=tamil\nsymbols_per_page=9\n"
                          "[vocabulary]\nenglish=Home words\ntamil=builtin\n";
@@ -63,6 +64,12 @@ void TestSetupFile::reading_data()
     QTest::newRow("activate on: sideways") << QByteArray("[switch]\nactivate_on=sideways\n") << 2000 << 0 << 1
                                            << "press or release";
     QTest::newRow("step scanning: yes") << QByteArray("[scan]\nstep_scanning=yes\n") << 2000 << 0 << 1 << "true or false";
+    QTest::newRow("pattern: diagonal")
+        << QByteArray("[scan]\npattern=diagonal\n") << 2000 << 0 << 1 << "linear, rows or columns";
+    QTest::newRow("row rounds: 0") << QByteArray("[scan]\nrow_rounds=0\n") << 2000 << 0 << 1 << "from 1 to 5";
+    QTest::newRow("row rounds: 2.5") << QByteArray("[scan]\nrow_rounds=2.5\n") << 2000 << 0 << 1 << "using 2";
+    QTest::newRow("at once: sometimes")
+        << QByteArray("[scan]\nfirst_position_at_once=sometimes\n") << 2000 << 0 << 1 << "true or false";
     QTest::newRow("language: french") << QByteArray("[start]\nlanguage=french\n") << 2000 << 0 << 1 << "english or tamil";
     QTest::newRow("vocabulary: a path") << QByteArray("[vocabulary]\nenglish=../elsewhere\n") << 2000 << 0 << 1
                                         << "builtin or a vocabulary's name";
@@ -114,11 +121,17 @@ void TestSetupFile::reading()
         QCOMPARE(setup.iconsPerPage, 9);
         QCOMPARE(setup.englishVocabulary, QStringLiteral("Home words"));
         QVERIFY(setup.tamilVocabulary.isEmpty());
+        QCOMPARE(setup.timing.pattern, ScanPattern::Columns);
+        QCOMPARE(setup.timing.roundsInGroup, 4);
+        QVERIFY(setup.timing.firstPositionAtOnce);
     } else if (lines > 0) {
         // A bad value takes its default, and nothing else changes.
         QCOMPARE(setup.language, QStringLiteral("english"));
         QCOMPARE(setup.iconsPerPage, 4);
         QVERIFY(!setup.timing.stepScanning && !setup.timing.activateOnRelease);
+        QCOMPARE(setup.timing.pattern, ScanPattern::Linear);
+        QCOMPARE(setup.timing.roundsInGroup, 2);
+        QVERIFY(!setup.timing.firstPositionAtOnce);
     }
 }
 
@@ -136,6 +149,9 @@ void TestSetupFile::whatIsSavedReadsBackTheSame()
     setup.timing.activateOnRelease = true;
     setup.timing.ignoreAfterActivation = 3000ms;
     setup.timing.stepScanning = true;
+    setup.timing.pattern = ScanPattern::Rows;
+    setup.timing.roundsInGroup = 5;
+    setup.timing.firstPositionAtOnce = true;
     setup.language = QStringLiteral("tamil");
     setup.iconsPerPage = 16;
     setup.englishVocabulary = QStringLiteral("Sam school");

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QMessageBox>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -38,6 +39,7 @@ private slots:
     void opensWithCtrlCommaAndPausesTheScan();
     void saveWritesAndAppliesTheTimingAtOnce();
     void valuesLeftAloneAreSavedExactly();
+    void howTheHighlightMovesIsChosenAndSaved();
     void anOpenBoardKeepsItsVocabularyUntilClosed();
     void theVocabularyAnOpenBoardShowsCannotBeRemoved();
     void aFolderThatCannotBeWrittenIsSaidPlainly();
@@ -247,6 +249,42 @@ void TestSetupWindow::valuesLeftAloneAreSavedExactly()
     QCOMPARE(kept.timing.acceptanceTime, 130ms);
 }
 
+// The pattern, the rounds in a row and lighting the first position at once: shown, saved, and
+// applied to the scan when the window closes.
+void TestSetupWindow::howTheHighlightMovesIsChosenAndSaved()
+{
+    SetupHarness s;
+    SetupWindow *window = s.open();
+    auto *pattern = control<QComboBox>(window, "scanPattern");
+    auto *rounds = control<QSpinBox>(window, "rowRounds");
+    auto *atOnce = control<QCheckBox>(window, "firstPositionAtOnce");
+    QCOMPARE(pattern->currentIndex(), 0);
+    QCOMPARE(rounds->value(), 2);
+    QVERIFY(!rounds->isEnabled()); // only rows or columns go round a row
+    QVERIFY(!atOnce->isChecked());
+    QCOMPARE(rounds->minimum(), 1);
+    QCOMPARE(rounds->maximum(), 5);
+
+    pattern->setCurrentIndex(pattern->findText(QStringLiteral("Columns"), Qt::MatchStartsWith));
+    QVERIFY(rounds->isEnabled());
+    rounds->setValue(3);
+    atOnce->setChecked(true);
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    const Setup kept = s.file.load();
+    QCOMPARE(kept.timing.pattern, ScanPattern::Columns);
+    QCOMPARE(kept.timing.roundsInGroup, 3);
+    QVERIFY(kept.timing.firstPositionAtOnce);
+    QCOMPARE(s.h.setup, kept);
+    // The home menu's scan starts over with its first button lit at once.
+    QCOMPARE(s.h.top()->litScanPosition(), 0);
+
+    window = s.open();
+    QCOMPARE(control<QComboBox>(window, "scanPattern")->currentData().toInt(), int(ScanPattern::Columns));
+    QCOMPARE(control<QSpinBox>(window, "rowRounds")->value(), 3);
+    QVERIFY(control<QCheckBox>(window, "firstPositionAtOnce")->isChecked());
+}
+
 // A vocabulary chosen at Save while a board is open: the open board goes on showing its pictures,
 // and the boards opened once it is closed show the chosen vocabulary's.
 void TestSetupWindow::anOpenBoardKeepsItsVocabularyUntilClosed()
@@ -402,7 +440,7 @@ void TestSetupWindow::everyControlIsNamed()
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
         ++checked;
     }
-    QCOMPARE(checked, 9);
+    QCOMPARE(checked, 12);
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
         QVERIFY2(!b->text().isEmpty() || !b->accessibleName().isEmpty(), qPrintable(b->objectName()));
 }
