@@ -17,6 +17,7 @@ namespace {
 const char *const scanItemProperty = "orvanelScanItem";
 const char *const appWindowProperty = "orvanelAppWindow";
 const char *const litProperty = "orvanelLit";
+const char *const scanGroupProperty = "orvanelScanGroup";
 
 // The one object that assistive technology is told has the focus: the lit control, or the
 // screen just shown. It is never the keyboard focus, which stays with the window.
@@ -73,6 +74,23 @@ public:
     }
 };
 
+// A group of scanned controls lit as a whole: "Row 2: cat, dog, fish", selected while lit.
+class ScanGroupAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ScanGroupAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = isLit(widget());
+        s.focusable = true;
+        s.focused = hasFocus(widget());
+        return s;
+    }
+};
+
 // A screen is a panel named by its title: the context a screen reader gives for its controls.
 class ScreenAccessible final : public QAccessibleWidget
 {
@@ -104,6 +122,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return nullptr;
     if (qobject_cast<ScanButton *>(widget) || widget->property(scanItemProperty).toBool())
         return new ScanItemAccessible(widget);
+    if (widget->property(scanGroupProperty).toBool())
+        return new ScanGroupAccessible(widget);
     if (auto *screen = qobject_cast<Screen *>(widget))
         return new ScreenAccessible(screen);
     if (widget->property(appWindowProperty).toBool())
@@ -151,12 +171,17 @@ void moveFocus(QWidget *to)
     }
 }
 
-// Returns the lit control if it is shown.
+// Returns the lit control, or the lit group, if it is shown.
 QWidget *updateLit(Screen &screen)
 {
-    const QList<QWidget *> items = screen.scanWidgets();
+    QList<QWidget *> items = screen.scanWidgets();
     const int lit = screen.litScanPosition();
     QWidget *shownLit = lit >= 0 && lit < items.size() ? items[lit] : nullptr;
+    if (QWidget *group = screen.scanGroupWidget()) {
+        items.append(group);
+        if (screen.isGroupLit())
+            shownLit = group;
+    }
     if (shownLit && !shownLit->isVisible())
         shownLit = nullptr;
     // The previous control goes out before the next comes in: never two lit at once.
@@ -205,6 +230,11 @@ void install()
     static Reannouncer reannouncer;
 }
 
+void markScanGroup(QWidget *widget)
+{
+    widget->setProperty(scanGroupProperty, true);
+}
+
 void markAppWindow(QWidget *window, const QString &name)
 {
     window->setProperty(appWindowProperty, true);
@@ -224,7 +254,9 @@ void markScanItem(QWidget *widget, const QString &name)
 void announceTop(Screen *left, Screen &top)
 {
     if (left) {
-        for (QWidget *item : left->scanWidgets()) {
+        QList<QWidget *> items = left->scanWidgets();
+        items.append(left->scanGroupWidget());
+        for (QWidget *item : items) {
             if (item)
                 setLit(item, false);
         }

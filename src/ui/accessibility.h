@@ -21,6 +21,10 @@ void markAppWindow(QWidget *window, const QString &name);
 // Marks a widget as a scanned control, with its accessible name.
 void markScanItem(QWidget *widget, const QString &name);
 
+// Marks a widget as the highlight of a group of scanned controls lit as a whole: a group, named
+// by its accessible name, that is selected while lit.
+void markScanGroup(QWidget *widget);
+
 // After `top` has become the top screen (pushed, or uncovered by a pop of `left`): the controls
 // of `left` are no longer lit or focused, and `top` takes the accessibility focus, so that a
 // screen reader says at once which screen the user is on.

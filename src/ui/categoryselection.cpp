@@ -2,11 +2,13 @@
 
 #include "argb.h"
 #include "assetbundle.h"
+#include "boardscan.h"
 #include "bodyarea.h"
 #include "categorycard.h"
 #include "categoryspecific.h"
 #include "colors.h"
 #include "console.h"
+#include "groupframe.h"
 #include "navigationrow.h"
 #include "navigator.h"
 #include "picturecache.h"
@@ -211,6 +213,8 @@ CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator
     connect(_navigation, &NavigationRow::nextPage, this, &CategorySelection::_nextPage);
     connect(_navigation, &NavigationRow::home, this, &CategorySelection::_goToHomePage);
     column->addWidget(_navigation, 0);
+    _groupFrame = new GroupFrame(_content);
+    _declareScanGroups();
 
     // Shown instead of grid and row when they could not be drawn.
     _busy = new QProgressBar;
@@ -308,6 +312,9 @@ void CategorySelection::_loadCategories()
             }
             _state->_categories = std::move(loaded.value);
             _state->_cardsStale = true;
+            // Rows that came with the cards are scanned from the first.
+            if (_declareScanGroups() && _state->_timer.isActive())
+                _state->_timer.clearAndRestart();
             _redraw();
         });
 }
@@ -342,12 +349,19 @@ int CategorySelection::_pageItemCount() const
     return qBound(0, count - start, _state->_perPage);
 }
 
+bool CategorySelection::_declareScanGroups()
+{
+    return _state->_timer.setGroups(
+        boardscan::layout(columnsFor(_state->_perPage), _pageItemCount(), _state->_perPage));
+}
+
 void CategorySelection::_nextPage()
 {
     if (isDisposed())
         return;
     _state->_currentPage = (_state->_currentPage + 1) % (_lastPage() + 1);
     _state->_cardsStale = true;
+    _declareScanGroups();
     _resetHighlightingTimer();
     _redraw();
 }
@@ -358,6 +372,7 @@ void CategorySelection::_previousPage()
         return;
     _state->_currentPage = _state->_currentPage > 0 ? _state->_currentPage - 1 : _lastPage();
     _state->_cardsStale = true;
+    _declareScanGroups();
     _resetHighlightingTimer();
     _redraw();
 }
@@ -394,7 +409,8 @@ void CategorySelection::tapAnywhere()
 {
     if (isDisposed())
         return;
-    const int lit = _state->_timer.litPosition();
+    // A lit row is entered (-1 here); a cell taken sends the scan back to the rows.
+    const int lit = _state->_timer.takeLit();
     app().console.writeLine(QString::number(lit));
     const int n = _state->_perPage;
     if (lit < 0)
@@ -422,6 +438,7 @@ void CategorySelection::_buildBody()
         _buildIconGrid();
         _checkDrawing(DrawStep::Body, -1);
         _buildNavigationRow();
+        boardscan::showLitGroup(_state->_timer, *_groupFrame, scanWidgets(), 6);
         _busy->hide();
         _content->show();
     } catch (const std::exception &e) {
@@ -468,8 +485,9 @@ void CategorySelection::_buildIconGrid()
         _state->_cardsStale = false;
         if (cellsChanged)
             _grid->relayout();
+        const ScanStep *group = _state->_timer.litGroup();
         for (int p = 0; p < items; ++p) {
-            if (_state->_timer.isLit(p))
+            if (_state->_timer.isLit(p) || (group && group->positions.value(0) == p))
                 _grid->ensureWidgetVisible(_cards[p], 0, 0);
         }
     } catch (const std::exception &e) {
@@ -516,5 +534,9 @@ void CategorySelection::_buildNavigationRow()
 }
 
 ScanCycle *CategorySelection::scanCycle() { return &_state->_timer; }
+
+QWidget *CategorySelection::scanGroupWidget() const { return _groupFrame; }
+
+bool CategorySelection::isGroupLit() const { return _state->_timer.litGroup() != nullptr; }
 
 } // namespace orvanel

@@ -14,6 +14,7 @@ namespace orvanel {
 class CardGridArea;
 class CategoryCard;
 class CategorySelectionState;
+class GroupFrame;
 class NavigationRow;
 class ScanButton;
 
@@ -37,6 +38,8 @@ public:
 
     [[nodiscard]] const QList<Category> &categories() const;
     [[nodiscard]] int perPage() const;
+    [[nodiscard]] QWidget *scanGroupWidget() const override;
+    [[nodiscard]] bool isGroupLit() const override;
     [[nodiscard]] int currentPage() const;
     [[nodiscard]] const QList<bool> &highlighted() const;
     [[nodiscard]] int selectedIndex() const;
@@ -78,6 +81,8 @@ private:
     [[nodiscard]] int _pictureSide() const;
     [[nodiscard]] int _lastPage() const;
     [[nodiscard]] int _pageItemCount() const;
+    // Hands the page's rows and the navigation row to the scan; true when they scan differently.
+    bool _declareScanGroups();
 
     std::unique_ptr<CategorySelectionState> _state;
     QWidget *_content = nullptr; // grid and navigation row
@@ -85,6 +90,7 @@ private:
     CardGridArea *_grid = nullptr;
     QList<CategoryCard *> _cards;
     NavigationRow *_navigation = nullptr;
+    GroupFrame *_groupFrame = nullptr;
     QWidget *_window = nullptr;
     QSize _windowSize;
 };

@@ -3,10 +3,12 @@
 #include "alertdialog.h"
 #include "argb.h"
 #include "assetbundle.h"
+#include "boardscan.h"
 #include "bodyarea.h"
 #include "catalogue.h"
 #include "colors.h"
 #include "console.h"
+#include "groupframe.h"
 #include "navigationrow.h"
 #include "navigator.h"
 #include "preferences.h"
@@ -183,6 +185,7 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     connect(_navigation, &NavigationRow::nextPage, this, &CategorySpecific::_nextPage);
     connect(_navigation, &NavigationRow::home, this, &CategorySpecific::_goToHomePage);
     bodyColumn->addWidget(_navigation);
+    _groupFrame = new GroupFrame(body);
     column->addWidget(body, 1);
     _pages->addWidget(_content);
 
@@ -204,6 +207,7 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     _applyWindowMetrics();
     _redraw();
     _loadCategoryIcons();
+    _declareScanGroups();
     _startHighlighting();
 }
 
@@ -243,6 +247,9 @@ void CategorySpecific::_loadCategoryIcons()
             if (!loaded.value)
                 return;
             _state->_categoryIcons = std::move(*loaded.value);
+            // Rows that came with the symbols are scanned from the first.
+            if (_declareScanGroups() && _state->_timer.isActive())
+                _state->_timer.clearAndRestart();
             _redraw();
         });
 }
@@ -262,9 +269,18 @@ qint64 CategorySpecific::_lastPage() const
     return count == 0 || n < 1 ? 0 : (count - 1) / n;
 }
 
+bool CategorySpecific::_declareScanGroups()
+{
+    const qint64 n = _state->_iconsPerPage;
+    const qint64 cards = std::clamp<qint64>(_state->_categoryIcons.size() - _state->_currentPage * n, 0, n);
+    return _state->_timer.setGroups(
+        boardscan::layout(columnsFor(n), static_cast<int>(cards), static_cast<int>(n)));
+}
+
 void CategorySpecific::_nextPage()
 {
     _state->_currentPage = (_state->_currentPage + 1) % (_lastPage() + 1);
+    _declareScanGroups();
     _redraw();
     _resetHighlightingTimer();
 }
@@ -272,6 +288,7 @@ void CategorySpecific::_nextPage()
 void CategorySpecific::_previousPage()
 {
     _state->_currentPage = _state->_currentPage > 0 ? _state->_currentPage - 1 : _lastPage();
+    _declareScanGroups();
     _redraw();
     _resetHighlightingTimer();
 }
@@ -280,7 +297,8 @@ void CategorySpecific::_goToHomePage() { leave(); }
 
 void CategorySpecific::tapAnywhere()
 {
-    const int lit = _state->_timer.litPosition();
+    // A lit row is entered; a cell taken sends the scan back to the rows.
+    const int lit = _state->_timer.takeLit();
     if (lit < 0)
         return;
     const qint64 n = _state->_iconsPerPage;
@@ -420,6 +438,7 @@ void CategorySpecific::_redraw()
                 QStringLiteral("%1 symbols per page cannot be shown").arg(app().preferences.iconsPerPage).toStdString());
         _buildIconGrid();
         _buildControlRow();
+        boardscan::showLitGroup(_state->_timer, *_groupFrame, scanWidgets(), 6);
         _pages->setCurrentWidget(_content);
     } catch (const std::exception &e) {
         app().console.writeLine(QStringLiteral("Error building UI: ") + QString::fromUtf8(e.what()));
@@ -482,5 +501,9 @@ void CategorySpecific::resizeEvent(QResizeEvent *event)
 }
 
 ScanCycle *CategorySpecific::scanCycle() { return &_state->_timer; }
+
+QWidget *CategorySpecific::scanGroupWidget() const { return _groupFrame; }
+
+bool CategorySpecific::isGroupLit() const { return _state->_timer.litGroup() != nullptr; }
 
 } // namespace orvanel

@@ -13,6 +13,7 @@ namespace orvanel {
 
 class BodyArea;
 class CategorySpecificState;
+class GroupFrame;
 class NavigationRow;
 class ScanButton;
 class SymbolCard;
@@ -35,6 +36,8 @@ public:
 
     [[nodiscard]] QString categoryName() const { return _categoryName; }
     [[nodiscard]] const QList<bool> &highlighted() const;
+    [[nodiscard]] QWidget *scanGroupWidget() const override;
+    [[nodiscard]] bool isGroupLit() const override;
     [[nodiscard]] qint64 currentPage() const;
     [[nodiscard]] qint64 selectedIconIndex() const;
     [[nodiscard]] qint64 symbolCount() const;
@@ -64,6 +67,8 @@ private:
     void _buildControlRow();
     void _applyWindowMetrics();
     [[nodiscard]] qint64 _lastPage() const;
+    // Hands the page's rows and the control row to the scan; true when they scan differently.
+    bool _declareScanGroups();
 
     QString _categoryName;
     std::unique_ptr<CategorySpecificState> _state;
@@ -74,6 +79,7 @@ private:
     QWidget *_grid = nullptr;
     QList<SymbolCard *> _cards;
     NavigationRow *_navigation = nullptr;
+    GroupFrame *_groupFrame = nullptr;
 };
 
 } // namespace orvanel

@@ -47,6 +47,10 @@ public:
     [[nodiscard]] virtual QList<QWidget *> scanWidgets() const { return {}; }
     // The lit position (an index into scanWidgets()), or -1 when nothing is lit.
     [[nodiscard]] virtual int litScanPosition() const { return -1; }
+    // The widget that shows a group of positions lit as a whole (boards only), and whether a
+    // group is lit now.
+    [[nodiscard]] virtual QWidget *scanGroupWidget() const { return nullptr; }
+    [[nodiscard]] virtual bool isGroupLit() const { return false; }
 
 signals:
     // Emitted after each scan tick has been drawn.
