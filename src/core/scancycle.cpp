@@ -176,13 +176,11 @@ int ScanCycle::takeLit()
         _entered = -1;
         _rounds = 0;
         _counter = 0;
+        // Never at once: the person sees what they chose for a full period.
         _cancelTimer();
-        if (_atOnce() && !_paused && !_frozen) {
-            _tick();
-        } else if (!_stepping && !_paused && !_frozen) {
-            _firstJustLit = false;
+        _firstJustLit = false;
+        if (!_stepping && !_paused && !_frozen)
             _schedule(false);
-        }
     }
     return lit;
 }

@@ -114,7 +114,8 @@ public:
     // A press of the switch on what is lit: a lit group is entered (its first cell lit at once or
     // one period later) and -1 returned; otherwise the lit position is returned (-1: nothing), and
     // when it is a cell of an entered group, or any position in row–column scanning, the scan
-    // goes back to the first group, the taken position staying lit until the next tick.
+    // goes back to the first group, the taken position staying lit for a full period (also when
+    // the first position is lit at once elsewhere).
     int takeLit();
 
     [[nodiscard]] bool isRunning() const;

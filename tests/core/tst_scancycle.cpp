@@ -472,9 +472,8 @@ void TestScanCycle::twoLevel_data()
     QTest::newRow("columns: the navigation row stays a row")
         << columns << 4 << 4 << 2 << false << false << ". . . p ."
         << "- Column 1 Column 2 Nav Nav 4";
-    QTest::newRow("at once: first row, first cell and back to the rows")
-        << rows << 4 << 4 << 2 << true << false << "p . p ."
-        << "Row 1 0 1 =1 Row 1 Row 2";
+    QTest::newRow("at once: first row, first cell; the card taken stays lit")
+        << rows << 4 << 4 << 2 << true << false << "p . p ." << "Row 1 0 1 =1 1 Row 1";
     QTest::newRow("at once: back to the rows after the rounds")
         << rows << 4 << 4 << 1 << true << false << "p . ."
         << "Row 1 0 1 Row 1";
@@ -484,8 +483,8 @@ void TestScanCycle::twoLevel_data()
     QTest::newRow("step: stepping past the rounds goes back")
         << rows << 4 << 4 << 1 << false << true << "s p s s s"
         << "- Row 1 Row 1 0 1 Row 1";
-    QTest::newRow("step and at once") << rows << 4 << 4 << 2 << true << true << ". p s p"
-                                      << "Row 1 Row 1 0 1 =1 Row 1";
+    QTest::newRow("step and at once") << rows << 4 << 4 << 2 << true << true << ". p s p s"
+                                      << "Row 1 Row 1 0 1 =1 1 Row 1";
     QTest::newRow("linear: every place as today, empty ones too")
         << linear << 4 << 3 << 2 << false << false << ". . . . ."
         << "- 0 1 2 3 4";

@@ -170,13 +170,14 @@ void TestScanPatterns::switchTimingAtBothLevels_data()
     QTest::newRow("on release") << 0 << true << 0 << false << false << "+2000 d +2000 u +2000 d u"
                                 << "- Row 1 Row 1 Row 2 Row 2 2 2 2"
                                 << "w3";
-    // A bounce right after entering a row does not take its first card.
+    // A bounce right after entering a row does not take its first card, nor one right after a
+    // choice the card still lit.
     QTest::newRow("ignore time") << 0 << false << 1000 << true << false << "d u +300 d u +2000 d u"
-                                 << "Row 1 0 0 0 0 0 1 Row 1 Row 1"
+                                 << "Row 1 0 0 0 0 0 1 1 1"
                                  << "w2";
     QTest::newRow("ignore time after a take")
         << 0 << false << 1000 << true << false << "d u +2000 d u +100 d u"
-        << "Row 1 0 0 1 Row 1 Row 1 Row 1 Row 1 Row 1"
+        << "Row 1 0 0 1 1 1 1 1 1"
         << "w2";
     QTest::newRow("two switches") << 0 << false << 0 << false << true << "m m d u m d u m"
                                   << "- Row 1 Row 2 Row 2 Row 2 2 2 2 Row 1"
