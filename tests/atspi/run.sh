@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real app on a virtual display with the accessibility bus, and reads it as a screen
 # reader would (AT-SPI), with tests/atspi/check_app.py or another check.
-# Usage: run.sh APP_BINARY [CHECK_SCRIPT [APP_ARGUMENT...]]
+# Usage: run.sh APP_BINARY [CHECK_SCRIPT [APP_ARGUMENT...]]; with ORVANEL_SETUP_FILE set, the app
+# starts with that set-up file.
 set -euo pipefail
 app="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,6 +16,10 @@ exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" dbus-run-session -- bash -c
   export XDG_RUNTIME_DIR="$(mktemp -d)"; chmod 700 "$XDG_RUNTIME_DIR"
   # No set-up file of the user running the tests changes what the app does.
   export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config"
+  # A check may bring a set-up file of its own.
+  if [ -n "${ORVANEL_SETUP_FILE:-}" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/orvanel"; cp "$ORVANEL_SETUP_FILE" "$XDG_CONFIG_HOME/orvanel/orvanel.ini"
+  fi
   /usr/libexec/at-spi-bus-launcher --launch-immediately &
   launcher=$!
   if ! /usr/bin/python3 "$(dirname "$ORVANEL_ATSPI_CHECK")/a11ysession.py" 40; then
