@@ -22,6 +22,9 @@ const char *const scanGroupProperty = "orvanelScanGroup";
 // The one object that assistive technology is told has the focus: the lit control, or the
 // screen just shown. It is never the keyboard focus, which stays with the window.
 QPointer<QWidget> focusHolder;
+// The name the focus holder had when it was told: one widget can stand for several things in
+// turn (the frame of a lit row), and each of them is told as it comes.
+QString focusName;
 QPointer<QWidget> appWindow;
 
 class ScanItemAccessible final : public QAccessibleWidget
@@ -157,9 +160,16 @@ void setLit(QWidget *widget, bool lit)
 void moveFocus(QWidget *to)
 {
     QWidget *from = focusHolder;
-    if (from == to)
+    if (from == to) {
+        if (to && to->accessibleName() != focusName && QAccessible::isActive()) {
+            focusName = to->accessibleName();
+            QAccessibleEvent event(to, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
         return;
+    }
     focusHolder = to;
+    focusName = to ? to->accessibleName() : QString();
     if (from)
         notifyState(from, [](QAccessible::State &s) { s.focused = true; });
     if (!to)

@@ -213,8 +213,9 @@ CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator
     connect(_navigation, &NavigationRow::nextPage, this, &CategorySelection::_nextPage);
     connect(_navigation, &NavigationRow::home, this, &CategorySelection::_goToHomePage);
     column->addWidget(_navigation, 0);
+    // The rows are handed to the scan once the cards are there: until then it lights nothing
+    // anyone can see or hear.
     _groupFrame = new GroupFrame(_content);
-    _declareScanGroups();
 
     // Shown instead of grid and row when they could not be drawn.
     _busy = new QProgressBar;

@@ -206,8 +206,8 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     setTapScope(TapScope::Body);
     _applyWindowMetrics();
     _redraw();
+    // The rows are handed to the scan once the symbols are there.
     _loadCategoryIcons();
-    _declareScanGroups();
     _startHighlighting();
 }
 
