@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accesstiming.h"
+#include "messagebaroptions.h"
 
 #include <QString>
 
@@ -20,6 +21,7 @@ struct Setup
     // The imported vocabulary the boards show for each language; empty: the built-in one.
     QString englishVocabulary;
     QString tamilVocabulary;
+    MessageBarOptions messageBar;
 
     bool operator==(const Setup &) const = default;
 };

@@ -33,6 +33,10 @@ const QString language = QStringLiteral("start/language");
 const QString perPage = QStringLiteral("start/symbols_per_page");
 const QString englishVocabulary = QStringLiteral("vocabulary/english");
 const QString tamilVocabulary = QStringLiteral("vocabulary/tamil");
+const QString sentences = QStringLiteral("message_bar/enabled");
+const QString speakEach = QStringLiteral("message_bar/speak_each_symbol");
+const QString clearAfterSpeak = QStringLiteral("message_bar/clear_after_speak");
+const QString barScanned = QStringLiteral("message_bar/scan_position");
 } // namespace keys
 
 QString seconds(ms value, int decimals) { return QString::number(value.count() / 1000.0, 'f', decimals); }
@@ -204,10 +208,23 @@ Setup SetupFile::load() const
     readVocabulary(keys::englishVocabulary, setup.englishVocabulary);
     readVocabulary(keys::tamilVocabulary, setup.tamilVocabulary);
 
+    MessageBarOptions &bar = setup.messageBar;
+    readBool(keys::sentences, bar.enabled);
+    readBool(keys::speakEach, bar.speakEachSymbol);
+    readBool(keys::clearAfterSpeak, bar.clearAfterSpeak);
+    if (ini.contains(keys::barScanned)) {
+        const QString v = text(keys::barScanned).trimmed().toLower();
+        if (v == QLatin1String("first") || v == QLatin1String("last"))
+            bar.scannedFirst = v == QLatin1String("first");
+        else
+            complain(keys::barScanned, text(keys::barScanned), QStringLiteral("first or last"), QStringLiteral("first"));
+    }
+
     const QStringList known{keys::period,     keys::firstDelay, keys::stepScanning, keys::pattern,
                             keys::rowRounds,  keys::atOnce,     keys::acceptance,
                             keys::activateOn, keys::ignoreTime, keys::language,     keys::perPage,
-                            keys::englishVocabulary, keys::tamilVocabulary};
+                            keys::englishVocabulary, keys::tamilVocabulary,
+                            keys::sentences,  keys::speakEach,  keys::clearAfterSpeak, keys::barScanned};
     for (const QString &key : ini.allKeys()) {
         // A line "=value" has an empty key, which QSettings would complain of on its own.
         if (key.isEmpty())
@@ -246,6 +263,13 @@ QString SetupFile::save(const Setup &setup) const
     out += "\n[vocabulary]\n";
     out += "english=" + vocabularyName(setup.englishVocabulary) + "\n";
     out += "tamil=" + vocabularyName(setup.tamilVocabulary) + "\n";
+    const MessageBarOptions &bar = setup.messageBar;
+    const auto flag = [](bool on) { return QByteArray(on ? "true" : "false"); };
+    out += "\n[message_bar]\n";
+    out += "enabled=" + flag(bar.enabled) + "\n";
+    out += "speak_each_symbol=" + flag(bar.speakEachSymbol) + "\n";
+    out += "clear_after_speak=" + flag(bar.clearAfterSpeak) + "\n";
+    out += QByteArray("scan_position=") + (bar.scannedFirst ? "first" : "last") + "\n";
 
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly))

@@ -26,7 +26,9 @@ const QByteArray valid = "[scan]\nperiod=3.5\nfirst_position_delay=1.2\nstep_sca
                          "pattern=Columns\nrow_rounds=4\nfirst_position_at_once=true\n"
                          "[switch]\nacceptance_time=0.3\nactivate_on=release\nignore_time=0.75\n"
                          "[start]\nlanguage=tamil\nsymbols_per_page=9\n"
-                         "[vocabulary]\nenglish=Home words\ntamil=builtin\n";
+                         "[vocabulary]\nenglish=Home words\ntamil=builtin\n"
+                         "[message_bar]\nenabled=true\nspeak_each_symbol=false\nclear_after_speak=true\n"
+                         "scan_position=last\n";
 }
 
 // File content (or a special case) -> the scan period and hold time read, how many console
@@ -81,6 +83,10 @@ void TestSetupFile::reading_data()
     QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18) << 2000 << 0 << 1
                                     << "not a text file";
     QTest::newRow("not UTF-8") << QByteArray("[scan]\nperiod=3\n\xc3\x28\n") << 2000 << 0 << 1 << "not a text file";
+    QTest::newRow("message bar: on") << QByteArray("[message_bar]\nenabled=on\n") << 2000 << 0 << 1
+                                     << "message_bar/enabled = \"on\" is not true or false";
+    QTest::newRow("message bar: scanned in the middle")
+        << QByteArray("[message_bar]\nscan_position=middle\n") << 2000 << 0 << 1 << "first or last";
     QTest::newRow("huge") << QByteArray(SetupFile::maxSize + 1, 'a') << 2000 << 0 << 1 << "more than a set-up file can be";
     QTest::newRow("a folder in its place") << QByteArray("<folder>") << 2000 << 0 << 1 << "is a folder";
 }
@@ -124,6 +130,7 @@ void TestSetupFile::reading()
         QCOMPARE(setup.timing.pattern, ScanPattern::Columns);
         QCOMPARE(setup.timing.roundsInGroup, 4);
         QVERIFY(setup.timing.firstPositionAtOnce);
+        QCOMPARE(setup.messageBar, (MessageBarOptions{true, false, true, false}));
     } else if (lines > 0) {
         // A bad value takes its default, and nothing else changes.
         QCOMPARE(setup.language, QStringLiteral("english"));
@@ -132,6 +139,7 @@ void TestSetupFile::reading()
         QCOMPARE(setup.timing.pattern, ScanPattern::Linear);
         QCOMPARE(setup.timing.roundsInGroup, 2);
         QVERIFY(!setup.timing.firstPositionAtOnce);
+        QCOMPARE(setup.messageBar, MessageBarOptions{});
     }
 }
 
@@ -155,6 +163,7 @@ void TestSetupFile::whatIsSavedReadsBackTheSame()
     setup.language = QStringLiteral("tamil");
     setup.iconsPerPage = 16;
     setup.englishVocabulary = QStringLiteral("Sam school");
+    setup.messageBar = {true, false, true, false};
     QCOMPARE(file.save(setup), QString());
     QCOMPARE(file.load(), setup);
     QCOMPARE(file.save(Setup{}), QString());
