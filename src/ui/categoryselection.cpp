@@ -8,6 +8,7 @@
 #include "categoryspecific.h"
 #include "colors.h"
 #include "console.h"
+#include "messagebar.h"
 #include "groupframe.h"
 #include "navigationrow.h"
 #include "navigator.h"
@@ -76,6 +77,14 @@ public:
 
     [[nodiscard]] QWidget *cells() const { return _cells; }
 
+    // With the message bar above it the grid has less height: its rows are made lower, down to
+    // the height that shows `rows` rows whole.
+    void setFitRows(int rows)
+    {
+        _fitRows = rows;
+        relayout();
+    }
+
     void setColumns(int columns)
     {
         if (_columns == columns)
@@ -94,9 +103,15 @@ public:
                 shown.append(w);
         }
         const int rows = static_cast<int>((shown.size() + _columns - 1) / _columns);
+        const auto heightFor = [this](double cellWidth) {
+            double h = cellWidth / CellAspect;
+            if (_fitRows > 0)
+                h = qMin(h, qMax(0.0, (height() - (_fitRows - 1) * GridSpacing) / double(_fitRows)));
+            return h;
+        };
         auto place = [&](int width) {
             const double cellWidth = qMax(0.0, (width - (_columns - 1) * GridSpacing) / double(_columns));
-            const double cellHeight = cellWidth / CellAspect;
+            const double cellHeight = heightFor(cellWidth);
             const int total = rows > 0 ? qRound(rows * cellHeight + (rows - 1) * GridSpacing) : 0;
             return std::pair{cellWidth, total};
         };
@@ -110,7 +125,7 @@ public:
         }
         setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         _cells->resize(qMax(0, width), total);
-        const double cellHeight = cellWidth / CellAspect;
+        const double cellHeight = heightFor(cellWidth);
         for (int i = 0; i < shown.size(); ++i) {
             const int row = i / _columns;
             const int column = i % _columns;
@@ -131,18 +146,20 @@ protected:
 private:
     QWidget *_cells;
     int _columns = 2;
+    int _fitRows = 0;
 };
 
 class CategorySelectionState
 {
 public:
     CategorySelectionState(CategorySelection &screen, Clock &clock, const Preferences &preferences,
-                           const AccessTiming &access)
+                           const AccessTiming &access, bool bar)
         : _perPage(qMax(1, preferences.iconsPerPage)),
           _timer(
               clock,
               // The set-up's period until the settings menu chooses one for the run.
-              {_perPage + 3, ScanRule::Board,
+              // With the message bar, its three controls are positions n + 3 to n + 5.
+              {_perPage + (bar ? 6 : 3), ScanRule::Board,
                [&preferences, &access] {
                    return preferences.timerDurationChosen
                               ? std::chrono::milliseconds(preferences.timerDuration * 1000)
@@ -176,7 +193,8 @@ CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator
     // The user is on their way to a word: the engine gets ready now, not at the first symbol.
     app.speech.prepareToSpeak();
     _loadCategories();
-    _state = std::make_unique<CategorySelectionState>(*this, clock(), app.preferences, app.setup.timing);
+    const bool bar = app.setup.messageBar.enabled && navigator.message();
+    _state = std::make_unique<CategorySelectionState>(*this, clock(), app.preferences, app.setup.timing, bar);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -197,6 +215,11 @@ CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator
     column->setSpacing(8);
     bodyLayout->addWidget(_content);
 
+    if (bar) {
+        _messageBar = new MessageBar(*navigator.message(), pictures());
+        column->addWidget(_messageBar, 0);
+    }
+
     _grid = new CardGridArea;
     column->addWidget(_grid, 1);
     for (int p = 0; p < _state->_perPage; ++p) {
@@ -207,6 +230,10 @@ CategorySelection::CategorySelection(const AppContext &app, Navigator &navigator
         _cards.append(card);
     }
     _grid->setColumns(columnsFor(_state->_perPage));
+    if (_messageBar) {
+        const int columns = columnsFor(_state->_perPage);
+        _grid->setFitRows((_state->_perPage + columns - 1) / columns);
+    }
 
     _navigation = new NavigationRow;
     connect(_navigation, &NavigationRow::previousPage, this, &CategorySelection::_previousPage);
@@ -256,6 +283,10 @@ QList<QWidget *> CategorySelection::scanWidgets() const
 {
     QList<QWidget *> widgets(_cards.begin(), _cards.end());
     widgets << _navigation->forwardArrow() << _navigation->backArrow() << _navigation->homeButton();
+    if (_messageBar) {
+        for (QWidget *control : _messageBar->controls())
+            widgets.append(control);
+    }
     return widgets;
 }
 
@@ -275,6 +306,9 @@ void CategorySelection::showEvent(QShowEvent *event)
     if (_window != this)
         _window->installEventFilter(this);
     _redraw();
+    // The bar is a group from the start; the rows come with the cards.
+    if (_messageBar)
+        _declareScanGroups();
     _startHighlighting();
 }
 
@@ -352,8 +386,10 @@ int CategorySelection::_pageItemCount() const
 
 bool CategorySelection::_declareScanGroups()
 {
-    return _state->_timer.setGroups(
-        boardscan::layout(columnsFor(_state->_perPage), _pageItemCount(), _state->_perPage));
+    QList<ScanGroup> groups = boardscan::layout(columnsFor(_state->_perPage), _pageItemCount(), _state->_perPage);
+    if (_messageBar)
+        MessageBar::addTo(groups, _state->_perPage + 3, app().setup.messageBar.scannedFirst);
+    return _state->_timer.setGroups(groups);
 }
 
 void CategorySelection::_nextPage()
@@ -416,7 +452,9 @@ void CategorySelection::tapAnywhere()
     const int n = _state->_perPage;
     if (lit < 0)
         return;
-    if (lit < n)
+    if (_messageBar && lit >= n + 3)
+        _messageBar->take(lit - n - 3);
+    else if (lit < n)
         _handleButtonClick(lit);
     else if (lit == n)
         _nextPage();
@@ -439,7 +477,8 @@ void CategorySelection::_buildBody()
         _buildIconGrid();
         _checkDrawing(DrawStep::Body, -1);
         _buildNavigationRow();
-        boardscan::showLitGroup(_state->_timer, *_groupFrame, scanWidgets(), 6);
+        if (!_messageBar || !_messageBar->frameIfLit(_state->_timer, _state->_perPage + 3, *_groupFrame, 6))
+            boardscan::showLitGroup(_state->_timer, *_groupFrame, scanWidgets(), 6);
         _busy->hide();
         _content->show();
     } catch (const std::exception &e) {
@@ -530,8 +569,14 @@ void CategorySelection::_buildNavigationRow()
 {
     const int n = _state->_perPage;
     _navigation->setWindowWidth(window()->width());
+    if (_messageBar)
+        _messageBar->setWindowWidth(window()->width());
     _navigation->setPage(_state->_currentPage);
     _navigation->setLit(_state->_timer.isLit(n), _state->_timer.isLit(n + 1), _state->_timer.isLit(n + 2));
+    if (_messageBar) {
+        const ScanCycle &scan = _state->_timer;
+        _messageBar->setLit(scan.isLit(n + 3) ? 0 : scan.isLit(n + 4) ? 1 : scan.isLit(n + 5) ? 2 : -1);
+    }
 }
 
 ScanCycle *CategorySelection::scanCycle() { return &_state->_timer; }

@@ -15,6 +15,7 @@ class CardGridArea;
 class CategoryCard;
 class CategorySelectionState;
 class GroupFrame;
+class MessageBar;
 class NavigationRow;
 class ScanButton;
 
@@ -43,6 +44,8 @@ public:
     [[nodiscard]] int currentPage() const;
     [[nodiscard]] const QList<bool> &highlighted() const;
     [[nodiscard]] int selectedIndex() const;
+    // The message bar, when the person builds sentences; none otherwise.
+    [[nodiscard]] MessageBar *messageBar() const { return _messageBar; }
 
 protected:
     // The drawing steps, each of which may fail on its own.
@@ -90,6 +93,7 @@ private:
     CardGridArea *_grid = nullptr;
     QList<CategoryCard *> _cards;
     NavigationRow *_navigation = nullptr;
+    MessageBar *_messageBar = nullptr;
     GroupFrame *_groupFrame = nullptr;
     QWidget *_window = nullptr;
     QSize _windowSize;

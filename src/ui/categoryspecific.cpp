@@ -8,6 +8,8 @@
 #include "catalogue.h"
 #include "colors.h"
 #include "console.h"
+#include "messagebar.h"
+#include "messagemodel.h"
 #include "groupframe.h"
 #include "navigationrow.h"
 #include "navigator.h"
@@ -91,10 +93,20 @@ public:
     }
 
     [[nodiscard]] int columns() const { return _columns; }
+    // With the message bar above it the grid has less height: its rows are made lower so that
+    // every card, words included, stays in view.
+    void setFitRows(int rows)
+    {
+        _fitRows = rows;
+        _place();
+    }
     [[nodiscard]] QSize cellSize() const
     {
         const int width = std::max(0, (this->width() - (_columns - 1) * gridSpacing) / _columns);
-        return {width, static_cast<int>(width / cellAspect)};
+        int height = static_cast<int>(width / cellAspect);
+        if (_fitRows > 0)
+            height = std::min(height, std::max(0, (this->height() - (_fitRows - 1) * gridSpacing) / _fitRows));
+        return {width, height};
     }
 
 protected:
@@ -113,6 +125,7 @@ private:
     }
 
     int _columns;
+    int _fitRows = 0;
     QList<QWidget *> _cards;
 };
 
@@ -121,10 +134,11 @@ private:
 class CategorySpecificState
 {
 public:
-    CategorySpecificState(CategorySpecific &screen, const AppContext &app, Clock &clock)
+    // With the message bar, its three controls are positions n + 3 to n + 5.
+    CategorySpecificState(CategorySpecific &screen, const AppContext &app, Clock &clock, bool bar)
         : _iconsPerPage(pageSizeFrom(app.preferences.iconsPerPage)),
           _tts(app.speech.create()),
-          _timer(clock, {static_cast<int>(_iconsPerPage) + 3, ScanRule::Board, {}, &app.setup.timing},
+          _timer(clock, {static_cast<int>(_iconsPerPage) + (bar ? 6 : 3), ScanRule::Board, {}, &app.setup.timing},
                  [&screen] {
                      screen._redraw();
                      emit screen.scanTicked();
@@ -148,7 +162,8 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     setObjectName(QStringLiteral("CategorySpecific"));
     // Also when the board is opened directly: its first symbol must not wait for the engine.
     app.speech.prepareToSpeak();
-    _state = std::make_unique<CategorySpecificState>(*this, app, clock());
+    const bool bar = app.setup.messageBar.enabled && navigator.message();
+    _state = std::make_unique<CategorySpecificState>(*this, app, clock(), bar);
 
     _pages = new QStackedLayout(this);
 
@@ -166,6 +181,11 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     bodyColumn->setContentsMargins(8, 8, 8, 8);
     bodyColumn->setSpacing(8);
 
+    if (bar) {
+        _messageBar = new MessageBar(*navigator.message(), pictures());
+        bodyColumn->addWidget(_messageBar);
+    }
+
     const qint64 n = _state->_iconsPerPage;
     auto *grid = new IconGrid(columnsFor(n));
     for (int position = 0; position < n; ++position) {
@@ -177,6 +197,8 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
         grid->addCard(card);
         _cards.append(card);
     }
+    if (_messageBar)
+        grid->setFitRows(static_cast<int>((n + grid->columns() - 1) / grid->columns()));
     _grid = grid;
     bodyColumn->addWidget(grid, 1);
 
@@ -206,7 +228,9 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
     setTapScope(TapScope::Body);
     _applyWindowMetrics();
     _redraw();
-    // The rows are handed to the scan once the symbols are there.
+    // The rows are handed to the scan once the symbols are there; the bar is a group from the start.
+    if (_messageBar)
+        _declareScanGroups();
     _loadCategoryIcons();
     _startHighlighting();
 }
@@ -227,6 +251,10 @@ QList<QWidget *> CategorySpecific::scanWidgets() const
 {
     QList<QWidget *> widgets(_cards.begin(), _cards.end());
     widgets << _navigation->forwardArrow() << _navigation->backArrow() << _navigation->homeButton();
+    if (_messageBar) {
+        for (QWidget *control : _messageBar->controls())
+            widgets.append(control);
+    }
     return widgets;
 }
 
@@ -273,8 +301,10 @@ bool CategorySpecific::_declareScanGroups()
 {
     const qint64 n = _state->_iconsPerPage;
     const qint64 cards = std::clamp<qint64>(_state->_categoryIcons.size() - _state->_currentPage * n, 0, n);
-    return _state->_timer.setGroups(
-        boardscan::layout(columnsFor(n), static_cast<int>(cards), static_cast<int>(n)));
+    QList<ScanGroup> groups = boardscan::layout(columnsFor(n), static_cast<int>(cards), static_cast<int>(n));
+    if (_messageBar)
+        MessageBar::addTo(groups, static_cast<int>(n) + 3, app().setup.messageBar.scannedFirst);
+    return _state->_timer.setGroups(groups);
 }
 
 void CategorySpecific::_nextPage()
@@ -302,6 +332,10 @@ void CategorySpecific::tapAnywhere()
     if (lit < 0)
         return;
     const qint64 n = _state->_iconsPerPage;
+    if (_messageBar && lit >= n + 3) {
+        _messageBar->take(static_cast<int>(lit - n - 3));
+        return;
+    }
     if (lit == n)
         _nextPage();
     else if (lit == n + 1)
@@ -326,8 +360,17 @@ void CategorySpecific::_handleIconTap(int position)
                 _state->_selectedIconIndex = index;
                 _redraw();
                 // The choice stays recorded even when the words cannot be built.
-                const QString words = catalogue::words(_state->_categoryIcons.at(index));
-                _speakText(words);
+                const SymbolEntry &entry = _state->_categoryIcons.at(index);
+                const QString words = catalogue::words(entry);
+                if (!_messageBar) {
+                    _speakText(words);
+                } else if (!navigator().message()->add({words, catalogue::picturePath(entry)})) {
+                    // A full message still lets the person be heard, one word at a time.
+                    app().console.writeLine(QStringLiteral("The message is full (%1 symbols): \"%2\" is spoken alone")
+                                                .arg(MessageModel::maxSymbols)
+                                                .arg(words));
+                    _speakText(words);
+                }
             }
         } else if (_state->_timer.isLit(position)) {
             // An empty board: its first three positions stand for the controls.
@@ -438,7 +481,9 @@ void CategorySpecific::_redraw()
                 QStringLiteral("%1 symbols per page cannot be shown").arg(app().preferences.iconsPerPage).toStdString());
         _buildIconGrid();
         _buildControlRow();
-        boardscan::showLitGroup(_state->_timer, *_groupFrame, scanWidgets(), 6);
+        const int barFirst = static_cast<int>(_state->_iconsPerPage) + 3;
+        if (!_messageBar || !_messageBar->frameIfLit(_state->_timer, barFirst, *_groupFrame, 6))
+            boardscan::showLitGroup(_state->_timer, *_groupFrame, scanWidgets(), 6);
         _pages->setCurrentWidget(_content);
     } catch (const std::exception &e) {
         app().console.writeLine(QStringLiteral("Error building UI: ") + QString::fromUtf8(e.what()));
@@ -480,6 +525,8 @@ void CategorySpecific::_buildControlRow()
     const auto lit = [this](qint64 position) { return _state->_timer.isLit(static_cast<int>(position)); };
     _navigation->setPage(static_cast<int>(_state->_currentPage));
     _navigation->setLit(lit(n), lit(n + 1), lit(n + 2));
+    if (_messageBar)
+        _messageBar->setLit(lit(n + 3) ? 0 : lit(n + 4) ? 1 : lit(n + 5) ? 2 : -1);
 }
 
 void CategorySpecific::_applyWindowMetrics()
@@ -492,6 +539,8 @@ void CategorySpecific::_applyWindowMetrics()
         card->setWordsPixelSize(wordsSize);
     }
     _navigation->setWindowWidth(width);
+    if (_messageBar)
+        _messageBar->setWindowWidth(width);
 }
 
 void CategorySpecific::resizeEvent(QResizeEvent *event)

@@ -14,6 +14,7 @@ namespace orvanel {
 class BodyArea;
 class CategorySpecificState;
 class GroupFrame;
+class MessageBar;
 class NavigationRow;
 class ScanButton;
 class SymbolCard;
@@ -42,6 +43,8 @@ public:
     [[nodiscard]] qint64 selectedIconIndex() const;
     [[nodiscard]] qint64 symbolCount() const;
     [[nodiscard]] qint64 iconsPerPage() const;
+    // The message bar, when the person builds sentences; none otherwise.
+    [[nodiscard]] MessageBar *messageBar() const { return _messageBar; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -80,6 +83,7 @@ private:
     QList<SymbolCard *> _cards;
     NavigationRow *_navigation = nullptr;
     GroupFrame *_groupFrame = nullptr;
+    MessageBar *_messageBar = nullptr;
 };
 
 } // namespace orvanel

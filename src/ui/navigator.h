@@ -13,6 +13,7 @@ class QStackedLayout;
 namespace orvanel {
 
 class AlertDialog;
+class MessageModel;
 class PictureCache;
 class Screen;
 
@@ -61,12 +62,17 @@ public:
     void resumeScanning();
 
     [[nodiscard]] PictureCache &pictures() const { return _pictures; }
+    // The message the person is building, shared by every board for the whole run; none when the
+    // app has none.
+    void setMessage(MessageModel *message) { _message = message; }
+    [[nodiscard]] MessageModel *message() const { return _message; }
 
 signals:
     void topChanged(orvanel::Screen *top);
 
 private:
     PictureCache &_pictures;
+    MessageModel *_message = nullptr;
     QStackedLayout *_layout;
     QList<Route> _routes;
     QList<Screen *> _stack;

@@ -6,6 +6,7 @@
 #include "categoryspecific.h"
 #include "homescreen.h"
 #include "languagepage.h"
+#include "messagemodel.h"
 #include "navigator.h"
 #include "picturecache.h"
 #include "preferences.h"
@@ -13,7 +14,9 @@
 #include "settingsscreen.h"
 #include "setupfile.h"
 #include "setupwindow.h"
+#include "speaktext.h"
 #include "switchinput.h"
+#include "texttospeech.h"
 #include "xylophonepage.h"
 
 #include <QApplication>
@@ -39,6 +42,11 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     _navigator = new Navigator(*_pictures, this);
     layout->addWidget(_navigator);
+    _message = new MessageModel(
+        _app.setup.messageBar,
+        [this](const QString &text, std::function<void()> taken) { _sayMessage(text, std::move(taken)); },
+        this);
+    _navigator->setMessage(_message);
 
     const AppContext &ctx = _app;
     _navigator->setRoutes({
@@ -102,8 +110,23 @@ void QuilletApp::_saved(const Setup &setup)
     _app.setup.timing = setup.timing;
     _app.setup.language = setup.language;
     _app.setup.iconsPerPage = setup.iconsPerPage;
+    // Boards opened from now on show the bar or not; how it speaks applies at once.
+    _app.setup.messageBar = setup.messageBar;
     _chosenVocabularies = std::pair{setup.englishVocabulary, setup.tamilVocabulary};
     _followVocabularies();
+}
+
+void QuilletApp::_sayMessage(const QString &text, std::function<void()> taken)
+{
+    if (!_messageSpeech)
+        _messageSpeech = _app.speech.create();
+    speakText({_messageSpeech, _app.clock, _app.console, *_navigator, _app.preferences.ttsLocale,
+               [this] {
+                   if (Screen *top = _navigator->top())
+                       showLanguageNotSupported(*_navigator, top, _app.clock);
+               },
+               std::move(taken)},
+              text);
 }
 
 bool QuilletApp::_boardOpen() const

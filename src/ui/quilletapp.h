@@ -5,16 +5,19 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 namespace orvanel {
 
+class MessageModel;
 class Navigator;
 class PictureCache;
 class SetupWindow;
 class SwitchInput;
+class TextToSpeech;
 
 // The root of the user interface: the window, its navigation stack with the route table, and
 // the initial route.
@@ -41,10 +44,14 @@ private:
     void _saved(const Setup &setup);
     [[nodiscard]] bool _boardOpen() const;
     void _followVocabularies();
+    // Speaks for the message bar, on a handle of its own made at its first word.
+    void _sayMessage(const QString &text, std::function<void()> taken);
 
     const AppContext &_app;
     std::unique_ptr<PictureCache> _pictures;
     Navigator *_navigator;
+    MessageModel *_message;
+    std::shared_ptr<TextToSpeech> _messageSpeech;
     SwitchInput *_switches;
     QPointer<SetupWindow> _setupWindow;
     bool _shownOnce = false;

@@ -2,6 +2,7 @@
 
 #include "setupfile.h"
 #include "setupkeyguard.h"
+#include "setupsentenceform.h"
 #include "setuptimingform.h"
 #include "setupvocabularies.h"
 #include "switchfilter.h"
@@ -43,6 +44,8 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
 
     _form = new SetupTimingForm;
     layout->addWidget(_form);
+    _sentences = new SetupSentenceForm;
+    layout->addWidget(_sentences);
     _englishVocabulary = current.englishVocabulary;
     _tamilVocabulary = current.tamilVocabulary;
     if (vocabularies) {
@@ -143,6 +146,7 @@ Setup SetupWindow::setup() const
     _form->writeTo(s);
     s.englishVocabulary = _vocabularies ? _vocabularies->choice(QStringLiteral("english")) : _englishVocabulary;
     s.tamilVocabulary = _vocabularies ? _vocabularies->choice(QStringLiteral("tamil")) : _tamilVocabulary;
+    s.messageBar = _sentences->options();
     return s;
 }
 
@@ -150,6 +154,7 @@ void SetupWindow::setSetup(const Setup &setup)
 {
     // "Standard settings" is about the switch and the start values: the person's own words stay.
     _form->setSetup(setup);
+    _sentences->setOptions(setup.messageBar);
     _timingChanged();
 }
 

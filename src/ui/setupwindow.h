@@ -12,6 +12,7 @@ namespace orvanel {
 
 class Clock;
 class SetupFile;
+class SetupSentenceForm;
 class SetupTimingForm;
 class SetupVocabularies;
 class SwitchFilter;
@@ -73,6 +74,7 @@ private:
     QString _englishVocabulary;
     QString _tamilVocabulary;
     SetupTimingForm *_form;
+    SetupSentenceForm *_sentences;
     SetupVocabularies *_vocabularies = nullptr;
     TryArea *_tryArea;
     QLabel *_tryResult;

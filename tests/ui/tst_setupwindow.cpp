@@ -1,6 +1,8 @@
+#include "categoryselection.h"
 #include "categoryspecific.h"
 #include "harness.h"
 #include "homescreen.h"
+#include "messagebar.h"
 #include "picturecache.h"
 #include "setupfile.h"
 #include "setupvocabularies.h"
@@ -40,6 +42,7 @@ private slots:
     void saveWritesAndAppliesTheTimingAtOnce();
     void valuesLeftAloneAreSavedExactly();
     void howTheHighlightMovesIsChosenAndSaved();
+    void sentenceBuildingIsSetUpHere();
     void anOpenBoardKeepsItsVocabularyUntilClosed();
     void theVocabularyAnOpenBoardShowsCannotBeRemoved();
     void aFolderThatCannotBeWrittenIsSaidPlainly();
@@ -285,6 +288,42 @@ void TestSetupWindow::howTheHighlightMovesIsChosenAndSaved()
     QVERIFY(control<QCheckBox>(window, "firstPositionAtOnce")->isChecked());
 }
 
+// Sentence building is off until turned on; its options follow it, are saved, and the boards opened
+// after Save show the bar.
+void TestSetupWindow::sentenceBuildingIsSetUpHere()
+{
+    SetupHarness s;
+    SetupWindow *window = s.open();
+    auto *enabled = control<QCheckBox>(window, "buildSentences");
+    auto *echo = control<QComboBox>(window, "speakEachSymbol");
+    auto *afterSpeak = control<QComboBox>(window, "afterSpeak");
+    auto *scanned = control<QComboBox>(window, "messageBarScan");
+    QVERIFY(!enabled->isChecked());
+    for (QComboBox *box : {echo, afterSpeak, scanned})
+        QVERIFY(!box->isEnabled());
+    enabled->setChecked(true);
+    for (QComboBox *box : {echo, afterSpeak, scanned})
+        QVERIFY(box->isEnabled());
+    echo->setCurrentIndex(1);
+    afterSpeak->setCurrentIndex(1);
+    scanned->setCurrentIndex(1);
+    const MessageBarOptions chosen{true, false, true, false};
+    QCOMPARE(window->setup().messageBar, chosen);
+    control<QAbstractButton>(window, "save")->click();
+    s.h.settle();
+    QCOMPARE(s.file.load().messageBar, chosen);
+    QCOMPARE(s.h.setup.messageBar, chosen);
+    s.h.navigator().pushNamed(QStringLiteral("category_selection"));
+    s.h.settle();
+    QVERIFY(s.h.topAs<CategorySelection>()->messageBar());
+
+    // Standard settings turn it off again.
+    window = s.open();
+    QVERIFY(control<QCheckBox>(window, "buildSentences")->isChecked());
+    control<QAbstractButton>(window, "standard")->click();
+    QCOMPARE(window->setup().messageBar, MessageBarOptions{});
+}
+
 // A vocabulary chosen at Save while a board is open: the open board goes on showing its pictures,
 // and the boards opened once it is closed show the chosen vocabulary's.
 void TestSetupWindow::anOpenBoardKeepsItsVocabularyUntilClosed()
@@ -440,7 +479,7 @@ void TestSetupWindow::everyControlIsNamed()
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
         ++checked;
     }
-    QCOMPARE(checked, 12);
+    QCOMPARE(checked, 16);
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
         QVERIFY2(!b->text().isEmpty() || !b->accessibleName().isEmpty(), qPrintable(b->objectName()));
 }
