@@ -57,8 +57,10 @@ DesktopApp::DesktopApp(Console &console, DesktopServices &services, const StartA
       _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
       _boardAssets(_assets, userplaces::vocabularies(), _setup, _preferences, console),
       _vocabularies(makeVocabularies(console)),
+      _frequent(userplaces::frequentWords(),
+                [this](const QString &language) { return _boardAssets.vocabularyInUse(language); }, console),
       _context{_clock, console, _boardAssets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile,
-               _vocabularies.get()},
+               _vocabularies.get(), &_frequent},
       _root(_context)
 {
     _root.resize(1280, 800);

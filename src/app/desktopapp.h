@@ -4,6 +4,7 @@
 #include "bundledfonts.h"
 #include "desktopservices.h"
 #include "fileassetbundle.h"
+#include "frequentwords.h"
 #include "preferences.h"
 #include "qtclock.h"
 #include "hostedtexttospeechfactory.h"
@@ -66,6 +67,8 @@ private:
     VocabularyAssetBundle _boardAssets;
     // The set-up window's Vocabulary part; none where the import is not built.
     std::unique_ptr<VocabularyService> _vocabularies;
+    // How often the person chose each symbol of the vocabulary the boards show.
+    FrequentWords _frequent;
     const AppContext _context;
     QuilletApp _root;
 };

@@ -6,6 +6,7 @@ class AssetBundle;
 class AudioOutput;
 class Clock;
 class Console;
+class FrequentWords;
 class SetupFile;
 class TextToSpeechFactory;
 class UrlOpener;
@@ -30,6 +31,8 @@ struct AppContext
     const SetupFile *setupFile = nullptr;
     // The caregiver's personal vocabularies; none: the set-up window has no Vocabulary part.
     VocabularyService *vocabularies = nullptr;
+    // How often the person chose each symbol; none: no Frequent category, nothing counted.
+    FrequentWords *frequent = nullptr;
 };
 
 } // namespace orvanel

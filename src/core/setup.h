@@ -22,6 +22,8 @@ struct Setup
     QString englishVocabulary;
     QString tamilVocabulary;
     MessageBarOptions messageBar;
+    // A category of the symbols the person chooses most, first on the category board.
+    bool frequentWords = false;
 
     bool operator==(const Setup &) const = default;
 };

@@ -37,6 +37,7 @@ const QString sentences = QStringLiteral("message_bar/enabled");
 const QString speakEach = QStringLiteral("message_bar/speak_each_symbol");
 const QString clearAfterSpeak = QStringLiteral("message_bar/clear_after_speak");
 const QString barScanned = QStringLiteral("message_bar/scan_position");
+const QString frequentFirst = QStringLiteral("boards/frequent_first");
 } // namespace keys
 
 QString seconds(ms value, int decimals) { return QString::number(value.count() / 1000.0, 'f', decimals); }
@@ -168,6 +169,7 @@ Setup SetupFile::load() const
                          .arg(AccessTiming::roundsInGroupMax),
                      QString::number(t.roundsInGroup));
     }
+    readBool(keys::frequentFirst, setup.frequentWords);
     readSeconds(keys::acceptance, t.acceptanceTime, ms{0}, AccessTiming::acceptanceTimeMax, ms{10}, 2);
     readSeconds(keys::ignoreTime, t.ignoreAfterActivation, ms{0}, AccessTiming::ignoreAfterActivationMax, ms{10}, 2);
     if (ini.contains(keys::activateOn)) {
@@ -224,7 +226,7 @@ Setup SetupFile::load() const
                             keys::rowRounds,  keys::atOnce,     keys::acceptance,
                             keys::activateOn, keys::ignoreTime, keys::language,     keys::perPage,
                             keys::englishVocabulary, keys::tamilVocabulary,
-                            keys::sentences,  keys::speakEach,  keys::clearAfterSpeak, keys::barScanned};
+                            keys::sentences,  keys::speakEach,  keys::clearAfterSpeak, keys::barScanned, keys::frequentFirst};
     for (const QString &key : ini.allKeys()) {
         // A line "=value" has an empty key, which QSettings would complain of on its own.
         if (key.isEmpty())
@@ -270,6 +272,8 @@ QString SetupFile::save(const Setup &setup) const
     out += "speak_each_symbol=" + flag(bar.speakEachSymbol) + "\n";
     out += "clear_after_speak=" + flag(bar.clearAfterSpeak) + "\n";
     out += QByteArray("scan_position=") + (bar.scannedFirst ? "first" : "last") + "\n";
+    out += "\n[boards]\n";
+    out += QByteArray("frequent_first=") + (setup.frequentWords ? "true" : "false") + "\n";
 
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly))

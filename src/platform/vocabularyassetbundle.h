@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assetbundle.h"
+#include "setup.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -14,7 +15,6 @@ namespace orvanel {
 class Console;
 class FileAssetBundle;
 struct Preferences;
-struct Setup;
 
 // The boards' assets with the caregiver's vocabulary laid over the app's own: for a language that
 // has an imported vocabulary chosen, its catalogue and symbol pictures come from that
@@ -38,6 +38,13 @@ public:
     [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const override;
     [[nodiscard]] AssetBytes readBinary(const QString &path) const override;
     [[nodiscard]] std::optional<QString> resolve(const QString &path) const override;
+
+    // The vocabulary the boards of `language` show: its name, or empty for the built-in one (also
+    // when the chosen one cannot be shown).
+    [[nodiscard]] QString vocabularyInUse(const QString &language) const
+    {
+        return _vocabulary(language) ? vocabularyFor(_setup, language) : QString();
+    }
 
 private:
     struct Route

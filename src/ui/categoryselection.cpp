@@ -8,6 +8,7 @@
 #include "categoryspecific.h"
 #include "colors.h"
 #include "console.h"
+#include "frequentwords.h"
 #include "messagebar.h"
 #include "groupframe.h"
 #include "navigationrow.h"
@@ -179,6 +180,8 @@ public:
     int _currentPage = 0;
     ScanCycle _timer; // holds `highlighted`
     int _selectedIndex = -1;
+    // The first category holds the symbols chosen most, not a category of the catalogue.
+    bool _frequentFirst = false;
 
     // One pending push per activation; they are cancelled with the screen's clock.
     std::vector<std::unique_ptr<Timer>> _pushTimers;
@@ -278,6 +281,10 @@ int CategorySelection::selectedIndex() const
 {
     return _state->_selectedIndex;
 }
+bool CategorySelection::frequentFirst() const
+{
+    return _state->_frequentFirst;
+}
 
 QList<QWidget *> CategorySelection::scanWidgets() const
 {
@@ -333,19 +340,34 @@ void CategorySelection::onDisposed()
 
 void CategorySelection::_loadCategories()
 {
-    const QString path = catalogue::path(app().preferences.contentLanguage);
+    const QString language = app().preferences.contentLanguage;
+    const QString path = catalogue::path(language);
+    // The symbols chosen most, in the order this run started with; none unless set up.
+    QList<FrequentWords::Count> ranked;
+    if (app().frequent && app().setup.frequentWords)
+        ranked = app().frequent->rankedAtStart(language);
+    const int perPage = qMax(1, app().preferences.iconsPerPage);
+    using Board = std::pair<QList<Category>, bool>; // the categories; whether Frequent is the first
     app().assets.readText(
         path, lifetime(),
-        [](const AssetText &read) {
+        [ranked = std::move(ranked), perPage](const AssetText &read) {
             // Away from the UI thread: a large catalogue must not stall the scan.
-            return catalogue::load(read, [](const QString &text) { return catalogue::parseCategories(text); });
+            return catalogue::load(read, [&](const QString &text) {
+                Board board{catalogue::parseCategories(text), false};
+                if (auto frequentCategory = frequent::category(ranked, board.first, perPage)) {
+                    board.first.prepend(std::move(*frequentCategory));
+                    board.second = true;
+                }
+                return board;
+            });
         },
-        [this](catalogue::Loaded<QList<Category>> loaded) {
+        [this](catalogue::Loaded<Board> loaded) {
             if (loaded.error) {
                 app().console.writeLine(QStringLiteral("Error loading categories: ") + *loaded.error);
                 return;
             }
-            _state->_categories = std::move(loaded.value);
+            _state->_categories = std::move(loaded.value.first);
+            _state->_frequentFirst = loaded.value.second;
             _state->_cardsStale = true;
             // Rows that came with the cards are scanned from the first.
             if (_declareScanGroups() && _state->_timer.isActive())
@@ -430,16 +452,20 @@ void CategorySelection::_handleButtonClick(int position)
     _redraw();
 
     const QString name = _state->_categories[absolute].name;
+    // Frequent is no category of the catalogue: its board is handed its symbols.
+    std::optional<QList<SymbolEntry>> symbols;
+    if (_state->_frequentFirst && absolute == 0)
+        symbols = _state->_categories[absolute].imageIds;
     std::erase_if(_state->_pushTimers, [](const auto &t) { return !t->isActive(); });
-    _state->_pushTimers.push_back(clock().startSingleShot(std::chrono::seconds(1), [this, name] {
+    _state->_pushTimers.push_back(clock().startSingleShot(std::chrono::seconds(1), [this, name, symbols] {
         if (!isDisposed())
-            _openSymbolBoard(name);
+            _openSymbolBoard(name, symbols);
     }));
 }
 
-void CategorySelection::_openSymbolBoard(const QString &name)
+void CategorySelection::_openSymbolBoard(const QString &name, const std::optional<QList<SymbolEntry>> &symbols)
 {
-    navigator().push(new CategorySpecific(app(), navigator(), name));
+    navigator().push(new CategorySpecific(app(), navigator(), name, symbols));
 }
 
 void CategorySelection::tapAnywhere()

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class QProgressBar;
 
@@ -46,6 +47,8 @@ public:
     [[nodiscard]] int selectedIndex() const;
     // The message bar, when the person builds sentences; none otherwise.
     [[nodiscard]] MessageBar *messageBar() const { return _messageBar; }
+    // The first category holds the symbols the person chose most (Frequent).
+    [[nodiscard]] bool frequentFirst() const;
 
 protected:
     // The drawing steps, each of which may fail on its own.
@@ -69,8 +72,9 @@ private:
     void _resetHighlightingTimer();
     void _updateHighlightedButtons();
     void _goToHomePage();
-    // The one place that decides which screen a chosen category opens.
-    void _openSymbolBoard(const QString &name);
+    // The one place that decides which screen a chosen category opens; `symbols` for a category
+    // the catalogue does not hold.
+    void _openSymbolBoard(const QString &name, const std::optional<QList<SymbolEntry>> &symbols);
 
     // One redraw of the board: writes the window's size to the console, then brings the body
     // up to date. Cards are rebuilt only after a page, data or size change; otherwise (a scan

@@ -8,6 +8,7 @@
 #include "catalogue.h"
 #include "colors.h"
 #include "console.h"
+#include "frequentwords.h"
 #include "messagebar.h"
 #include "messagemodel.h"
 #include "groupframe.h"
@@ -156,7 +157,8 @@ public:
     ScanCycle _timer; // holds `highlighted`
 };
 
-CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, QString categoryName)
+CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, QString categoryName,
+                                   std::optional<QList<SymbolEntry>> symbols)
     : Screen(app, navigator), _categoryName(std::move(categoryName))
 {
     setObjectName(QStringLiteral("CategorySpecific"));
@@ -227,11 +229,15 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
 
     setTapScope(TapScope::Body);
     _applyWindowMetrics();
+    if (symbols)
+        _state->_categoryIcons = std::move(*symbols);
     _redraw();
-    // The rows are handed to the scan once the symbols are there; the bar is a group from the start.
-    if (_messageBar)
+    // The rows are handed to the scan once the symbols are there (at once when the board is handed
+    // them); the bar is a group from the start.
+    if (_messageBar || symbols)
         _declareScanGroups();
-    _loadCategoryIcons();
+    if (!symbols)
+        _loadCategoryIcons();
     _startHighlighting();
 }
 
@@ -371,6 +377,9 @@ void CategorySpecific::_handleIconTap(int position)
                                                 .arg(words));
                     _speakText(words);
                 }
+                // Counted once the words are on their way: writing the count must not delay them.
+                if (app().frequent && app().setup.frequentWords)
+                    app().frequent->record(app().preferences.contentLanguage, entry);
             }
         } else if (_state->_timer.isLit(position)) {
             // An empty board: its first three positions stand for the controls.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "catalogue.h"
 #include "screen.h"
 
 #include <QColor>
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class QStackedLayout;
 
@@ -25,7 +27,10 @@ class CategorySpecific final : public Screen
 {
     Q_OBJECT
 public:
-    CategorySpecific(const AppContext &app, Navigator &navigator, QString categoryName);
+    // `symbols`: the board's symbols, for a category the catalogue does not hold (Frequent);
+    // without them the board looks `categoryName` up in the catalogue.
+    CategorySpecific(const AppContext &app, Navigator &navigator, QString categoryName,
+                     std::optional<QList<SymbolEntry>> symbols = std::nullopt);
     ~CategorySpecific() override;
 
     void tapAnywhere() override;

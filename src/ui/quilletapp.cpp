@@ -88,6 +88,8 @@ SetupWindow *QuilletApp::openSetup()
         std::tie(shown.englishVocabulary, shown.tamilVocabulary) = *_chosenVocabularies;
     auto *window = new SetupWindow(shown, *_app.setupFile, _app.clock, _app.vocabularies, this);
     window->setVocabulariesShownNow(_app.setup.englishVocabulary, _app.setup.tamilVocabulary);
+    if (_app.frequent)
+        window->showFrequentWords(*_app.frequent, _app.preferences.contentLanguage);
     window->setWindowFlag(Qt::Window, true);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -112,6 +114,7 @@ void QuilletApp::_saved(const Setup &setup)
     _app.setup.iconsPerPage = setup.iconsPerPage;
     // Boards opened from now on show the bar or not; how it speaks applies at once.
     _app.setup.messageBar = setup.messageBar;
+    _app.setup.frequentWords = setup.frequentWords;
     _chosenVocabularies = std::pair{setup.englishVocabulary, setup.tamilVocabulary};
     _followVocabularies();
 }

@@ -1,6 +1,7 @@
 #include "setupwindow.h"
 
 #include "setupfile.h"
+#include "setupfrequentwords.h"
 #include "setupkeyguard.h"
 #include "setupsentenceform.h"
 #include "setuptimingform.h"
@@ -53,6 +54,8 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
                                               [this] { return setup().language; });
         layout->addWidget(_vocabularies);
     }
+    _frequent = new SetupFrequentWords;
+    layout->addWidget(_frequent);
 
     auto *tryBox = new QGroupBox(QStringLiteral("Try it"));
     auto *tryLayout = new QVBoxLayout(tryBox);
@@ -147,6 +150,7 @@ Setup SetupWindow::setup() const
     s.englishVocabulary = _vocabularies ? _vocabularies->choice(QStringLiteral("english")) : _englishVocabulary;
     s.tamilVocabulary = _vocabularies ? _vocabularies->choice(QStringLiteral("tamil")) : _tamilVocabulary;
     s.messageBar = _sentences->options();
+    s.frequentWords = _frequent->isOn();
     return s;
 }
 
@@ -155,6 +159,7 @@ void SetupWindow::setSetup(const Setup &setup)
     // "Standard settings" is about the switch and the start values: the person's own words stay.
     _form->setSetup(setup);
     _sentences->setOptions(setup.messageBar);
+    _frequent->setOn(setup.frequentWords);
     _timingChanged();
 }
 
@@ -191,6 +196,11 @@ void SetupWindow::setVocabulariesShownNow(const QString &english, const QString 
 {
     if (_vocabularies)
         _vocabularies->setShownNow(english, tamil);
+}
+
+void SetupWindow::showFrequentWords(FrequentWords &frequent, const QString &language)
+{
+    _frequent->showCounts(frequent, language);
 }
 
 void SetupWindow::showEvent(QShowEvent *event)

@@ -11,8 +11,10 @@ class QLabel;
 namespace orvanel {
 
 class Clock;
+class FrequentWords;
 class SetupFile;
 class SetupSentenceForm;
+class SetupFrequentWords;
 class SetupTimingForm;
 class SetupVocabularies;
 class SwitchFilter;
@@ -55,6 +57,9 @@ public:
     // shows the one chosen then: they are in use, like the saved ones.
     void setVocabulariesShownNow(const QString &english, const QString &tamil);
 
+    // Lists how often each symbol was chosen, `language`'s first, with a way to forget them.
+    void showFrequentWords(FrequentWords &frequent, const QString &language);
+
     // Closing the window cancels an import under way and waits for it to end, so no vocabulary is
     // changed once the window is gone.
     void done(int result) override;
@@ -76,6 +81,7 @@ private:
     SetupTimingForm *_form;
     SetupSentenceForm *_sentences;
     SetupVocabularies *_vocabularies = nullptr;
+    SetupFrequentWords *_frequent;
     TryArea *_tryArea;
     QLabel *_tryResult;
     QLabel *_status;

@@ -28,7 +28,8 @@ const QByteArray valid = "[scan]\nperiod=3.5\nfirst_position_delay=1.2\nstep_sca
                          "[start]\nlanguage=tamil\nsymbols_per_page=9\n"
                          "[vocabulary]\nenglish=Home words\ntamil=builtin\n"
                          "[message_bar]\nenabled=true\nspeak_each_symbol=false\nclear_after_speak=true\n"
-                         "scan_position=last\n";
+                         "scan_position=last\n"
+                         "[boards]\nfrequent_first=true\n";
 }
 
 // File content (or a special case) -> the scan period and hold time read, how many console
@@ -72,6 +73,8 @@ void TestSetupFile::reading_data()
     QTest::newRow("row rounds: 2.5") << QByteArray("[scan]\nrow_rounds=2.5\n") << 2000 << 0 << 1 << "using 2";
     QTest::newRow("at once: sometimes")
         << QByteArray("[scan]\nfirst_position_at_once=sometimes\n") << 2000 << 0 << 1 << "true or false";
+    QTest::newRow("frequent first: often") << QByteArray("[boards]\nfrequent_first=often\n") << 2000 << 0 << 1
+                                           << "boards/frequent_first";
     QTest::newRow("language: french") << QByteArray("[start]\nlanguage=french\n") << 2000 << 0 << 1 << "english or tamil";
     QTest::newRow("vocabulary: a path") << QByteArray("[vocabulary]\nenglish=../elsewhere\n") << 2000 << 0 << 1
                                         << "builtin or a vocabulary's name";
@@ -131,11 +134,12 @@ void TestSetupFile::reading()
         QCOMPARE(setup.timing.roundsInGroup, 4);
         QVERIFY(setup.timing.firstPositionAtOnce);
         QCOMPARE(setup.messageBar, (MessageBarOptions{true, false, true, false}));
+        QVERIFY(setup.frequentWords);
     } else if (lines > 0) {
         // A bad value takes its default, and nothing else changes.
         QCOMPARE(setup.language, QStringLiteral("english"));
         QCOMPARE(setup.iconsPerPage, 4);
-        QVERIFY(!setup.timing.stepScanning && !setup.timing.activateOnRelease);
+        QVERIFY(!setup.timing.stepScanning && !setup.timing.activateOnRelease && !setup.frequentWords);
         QCOMPARE(setup.timing.pattern, ScanPattern::Linear);
         QCOMPARE(setup.timing.roundsInGroup, 2);
         QVERIFY(!setup.timing.firstPositionAtOnce);
@@ -164,6 +168,7 @@ void TestSetupFile::whatIsSavedReadsBackTheSame()
     setup.iconsPerPage = 16;
     setup.englishVocabulary = QStringLiteral("Sam school");
     setup.messageBar = {true, false, true, false};
+    setup.frequentWords = true;
     QCOMPARE(file.save(setup), QString());
     QCOMPARE(file.load(), setup);
     QCOMPARE(file.save(Setup{}), QString());

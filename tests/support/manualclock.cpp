@@ -79,6 +79,16 @@ void ManualClock::advance(std::chrono::milliseconds by)
     _now = target;
 }
 
+std::optional<std::chrono::milliseconds> ManualClock::nextDue() const
+{
+    std::optional<std::chrono::milliseconds> next;
+    for (const auto &e : _entries) {
+        if (e->active && (!next || e->due < *next))
+            next = e->due;
+    }
+    return next;
+}
+
 int ManualClock::activeTimerCount() const
 {
     return static_cast<int>(std::count_if(_entries.begin(), _entries.end(),

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvanel::test {
@@ -23,6 +24,8 @@ public:
                                                          Callback onFire) override;
 
     void advance(std::chrono::milliseconds by);
+    // When the next timer fires; nothing when none runs.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> nextDue() const;
     [[nodiscard]] std::chrono::milliseconds now() const { return _now; }
     [[nodiscard]] int activeTimerCount() const;
 

@@ -18,6 +18,13 @@ QString vocabularies()
            QStringLiteral("/orvanel/vocabularies");
 }
 
+// ${XDG_DATA_HOME:-$HOME/.local/share}/orvanel/frequent: on this machine only, never exported.
+QString frequentWords()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/orvanel/frequent");
+}
+
 namespace {
 // ${XDG_RUNTIME_DIR} (or the private folder Qt makes in its place): only the user can enter it,
 // and it is emptied when the session ends. Never a shared folder such as /tmp, where another user

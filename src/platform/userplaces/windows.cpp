@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -27,6 +28,12 @@ QString vocabularies()
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/AppData/Local");
     return QDir::cleanPath(base + QStringLiteral("/orvanel/vocabularies"));
+}
+
+// %LOCALAPPDATA%\orvanel\frequent: the person's counts stay on this machine.
+QString frequentWords()
+{
+    return QDir::cleanPath(QFileInfo(vocabularies()).path() + QStringLiteral("/frequent"));
 }
 
 namespace {
