@@ -2,6 +2,7 @@
 // printed as one table and written as JSON. Not a test: nothing here passes or fails a build.
 #include "inprocess.h"
 #include "probes.h"
+#include "rate.h"
 #include "realapp.h"
 #include "report.h"
 #include "speechdaemon.h"
@@ -299,6 +300,12 @@ int runInProcessChild(int argc, char **argv)
             measureBoardsAndSpeech(report, runs);
         if (groups.contains(QLatin1String("vocabulary")))
             measureVocabularyBoards(report, runs);
+        if (groups.contains(QLatin1String("rate"))) {
+            QStringList table;
+            measureRate(report, table);
+            for (const QString &line : table)
+                std::printf("rate %s\n", qPrintable(line));
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -309,13 +316,22 @@ int runInProcessChild(int argc, char **argv)
     return 0;
 }
 
+// The communication rate's whole table, printed after the figures.
+QStringList rateTable;
+
 void measureInProcess(Report &report, const QStringList &groups)
 {
-    const ChildOutput out = Child({QStringLiteral("--inprocess-child"), groups.join(QLatin1Char(','))}).finish(600000);
+    // The rate drives thousands of words through the boards: minutes on a busy machine.
+    const int timeoutMs = groups.contains(QLatin1String("rate")) ? 3600000 : 600000;
+    const ChildOutput out =
+        Child({QStringLiteral("--inprocess-child"), groups.join(QLatin1Char(','))}).finish(timeoutMs);
     for (const QByteArray &line : out.rawLines) {
-        if (line.startsWith("figure "))
+        if (line.startsWith("figure ")) {
             if (const auto f = figureFromLine(line.mid(7)))
                 report.add(*f);
+        } else if (line.startsWith("rate ")) {
+            rateTable.append(QString::fromUtf8(line.mid(5)));
+        }
     }
 }
 
@@ -360,7 +376,7 @@ int main(int argc, char *argv[])
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else {
             std::fprintf(stderr,
-                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,vocabulary,speech,memory,idle]\n"
+                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,vocabulary,rate,speech,memory,idle]\n"
                          "environment: BENCH_RUNS (default 11), BENCH_MEMORY_RUNS (3), BENCH_IDLE_SECONDS (60),\n"
                          "BENCH_IDLE_WINDOWS (6), BENCH_LAUNCH_SECONDS (10)\n");
             return 2;
@@ -391,7 +407,7 @@ int main(int argc, char *argv[])
             measureStartup(report, runs);
         }
         QStringList inProcess;
-        for (const char *group : {"catalogue", "boards", "vocabulary"}) {
+        for (const char *group : {"catalogue", "boards", "vocabulary", "rate"}) {
             if (wanted(group))
                 inProcess.append(QLatin1String(group));
         }
@@ -424,6 +440,8 @@ int main(int argc, char *argv[])
     }
 
     std::printf("%s", qPrintable(report.table()));
+    if (!rateTable.isEmpty())
+        std::printf("\nCommunication rate, seconds per word at a 2 s scan:\n\n%s\n", qPrintable(rateTable.join(u'\n')));
     if (!jsonPath.isEmpty()) {
         if (!report.writeJson(jsonPath, static_cast<double>(elapsed.elapsed()) / 1000))
             std::fprintf(stderr, "bench: cannot write %s\n", qPrintable(jsonPath));
