@@ -28,9 +28,9 @@ def main():
     expected = {
         "spin button": ["Time each position stays lit", "Extra time on the first position",
                         "Hold time before a press counts", "Ignore presses after one that counted for"],
-        "combo box": ["Act:", "Language:", "Symbols per page:"],
-        "check box": ["Two switches: one moves the highlight, the other selects"],
-        "push button": ["Save", "Cancel", "Standard settings"],
+        "combo box": ["Act:", "Language:", "Symbols per page:", "Counts for:"],
+        "check box": ["Two switches: one moves the highlight, the other selects", "Frequent words first"],
+        "push button": ["Save", "Cancel", "Standard settings", "Forget the counts…"],
     }
     faults = []
     for role, names in expected.items():
