@@ -15,6 +15,7 @@
 #include "quilletapp.h"
 #include "recordingconsole.h"
 #include "report.h"
+#include "scancycle.h"
 #include "setup.h"
 
 #include <QApplication>
@@ -45,17 +46,38 @@ struct ScanChoice
 {
     QString pattern;
     bool firstAtOnce = false;
+    ScanPattern value = ScanPattern::Linear;
 };
 
-// Every scan set-up there is to measure. The standard scan, the one there is today: linear, the
-// first position lit one period after a scan starts.
+// Every scan set-up there is to measure: each pattern, with the first position lit one period
+// after a scan starts (the standard) and at once.
 QList<ScanChoice> scanChoices()
 {
-    return {{QStringLiteral("linear"), false}};
+    QList<ScanChoice> out;
+    for (const auto &[value, name] :
+         {std::pair{ScanPattern::Linear, "linear"}, std::pair{ScanPattern::Rows, "rows"},
+          std::pair{ScanPattern::Columns, "columns"}}) {
+        for (bool atOnce : {false, true})
+            out.append({QString::fromLatin1(name), atOnce, value});
+    }
+    return out;
 }
 
-void apply(const ScanChoice &, Setup &)
+void apply(const ScanChoice &choice, Setup &setup)
 {
+    setup.timing.pattern = choice.value;
+    setup.timing.firstPositionAtOnce = choice.firstAtOnce;
+}
+
+// Whether a press now goes toward `wanted`: it is lit, or the row or column that holds it is.
+bool pressNow(Screen *screen, int wanted)
+{
+    ScanCycle *cycle = screen->scanCycle();
+    if (cycle && cycle->isTwoLevel() && !cycle->isInGroup()) {
+        if (const ScanStep *group = cycle->litGroup())
+            return group->positions.contains(wanted);
+    }
+    return screen->litScanPosition() == wanted;
 }
 
 // One word of the vocabulary: its category's place in the catalogue and its own in the category.
@@ -217,9 +239,10 @@ double sayWord(App &app, const Word &word)
     for (;;) {
         const int wanted =
             wantedPosition(n, categories->currentPage(), categoryPages, category / n, category % n);
-        if (categories->litScanPosition() == wanted) {
+        if (pressNow(categories, wanted)) {
+            const bool taking = categories->litScanPosition() == wanted;
             app.press();
-            if (wanted < n)
+            if (taking && wanted < n)
                 break;
         } else {
             app.nextEvent();
@@ -235,9 +258,10 @@ double sayWord(App &app, const Word &word)
     for (;;) {
         const int wanted =
             wantedPosition(n, static_cast<int>(board->currentPage()), symbolPages, symbol / n, symbol % n);
-        if (board->litScanPosition() == wanted) {
+        if (pressNow(board, wanted)) {
+            const bool taking = board->litScanPosition() == wanted;
             app.press();
-            if (wanted < n)
+            if (taking && wanted < n)
                 break;
         } else {
             app.nextEvent();
