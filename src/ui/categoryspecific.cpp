@@ -404,6 +404,12 @@ void CategorySpecific::_handleIconTap(int position)
 
 void CategorySpecific::_speakPicture(int position)
 {
+    // While a sentence is being built, the picture chooses its symbol like the rest of the card:
+    // one tap speaking alone and the next going into the message would be a trap.
+    if (_messageBar) {
+        _handleIconTap(position);
+        return;
+    }
     const qint64 index = _state->_currentPage * _state->_iconsPerPage + position;
     if (index >= _state->_categoryIcons.size())
         return;

@@ -134,25 +134,25 @@ void TestMessageBar::theMessageFollowsThePersonAcrossBoards()
     QVERIFY(big && big != food);
     QCOMPARE(barOf(big)->shownWords(), (QStringList{"w1", "w3"}));
     Harness::tap(big->findChild<QWidget *>(QStringLiteral("symbolCard3")));
-    // Clicking a picture only says the symbol, as it always has: it is not added.
+    // The picture chooses its symbol like the rest of the card while a sentence is built.
     Harness::tap(big->findChild<SymbolCard *>(QStringLiteral("symbolCard1"))->pictureButton());
     Harness::tap(big->findChild<QWidget *>(QStringLiteral("homeButton")));
 
     MessageBar *bar = barOf(categories);
-    QCOMPARE(bar->shownWords(), (QStringList{"w1", "w3", "w4"}));
-    QCOMPARE(bar->accessibleName(), QStringLiteral("Message: w1 w3 w4"));
+    QCOMPARE(bar->shownWords(), (QStringList{"w1", "w3", "w4", "w2"}));
+    QCOMPARE(bar->accessibleName(), QStringLiteral("Message: w1 w3 w4 w2"));
     Harness::tap(bar->control(MessageBar::Speak));
     Harness::settle();
-    QCOMPARE(b.speaks(), (QStringList{"speak w1", "speak w3", "speak w4", "speak w2", "speak w1 w3 w4"}));
+    QCOMPARE(b.speaks(), (QStringList{"speak w1", "speak w3", "speak w4", "speak w2", "speak w1 w3 w4 w2"}));
     // Kept after Speak (the standard): Speak again says it again; Delete last and Clear work here too.
     Harness::tap(bar->control(MessageBar::Speak));
     Harness::tap(bar->control(MessageBar::DeleteLast));
-    QCOMPARE(b.message().sentence(), QStringLiteral("w1 w3"));
+    QCOMPARE(b.message().sentence(), QStringLiteral("w1 w3 w4"));
     Harness::tap(bar->control(MessageBar::Speak));
     Harness::tap(bar->control(MessageBar::Clear));
     Harness::tap(bar->control(MessageBar::Speak));
     Harness::settle();
-    QCOMPARE(b.speaks().mid(4), (QStringList{"speak w1 w3 w4", "speak w1 w3 w4", "speak w1 w3"}));
+    QCOMPARE(b.speaks().mid(4), (QStringList{"speak w1 w3 w4 w2", "speak w1 w3 w4 w2", "speak w1 w3 w4"}));
     QCOMPARE(bar->cardCount(), 0);
     QVERIFY(b.s.h.console.lines.filter(QStringLiteral("Error")).isEmpty());
 }
