@@ -71,7 +71,7 @@ test-sanitized: deps
 fuzz: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_FUZZ=ON > /dev/null
 	@cmake --build $(BUILD)-fuzz
-	@for t in catalogue assetpath boardset datauri zipentryname setupfile svgpicture; do \
+	@for t in catalogue assetpath boardset datauri zipentryname setupfile svgpicture frequentwords; do \
 	  mkdir -p fuzz/out/$$t; \
 	  echo "== $${t}_fuzz for $(FUZZ_SECONDS) s"; \
 	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=fuzz/$$t.dict; \
