@@ -9,15 +9,16 @@
 #include "colors.h"
 #include "console.h"
 #include "frequentwords.h"
+#include "groupframe.h"
 #include "messagebar.h"
 #include "messagemodel.h"
-#include "groupframe.h"
 #include "navigationrow.h"
 #include "navigator.h"
 #include "preferences.h"
 #include "scanbutton.h"
 #include "scancycle.h"
 #include "setup.h"
+#include "speaktext.h"
 #include "symbolcard.h"
 #include "texttospeech.h"
 #include "titlebar.h"
@@ -39,15 +40,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto dialogLifetime = 5000ms;
-// The engine starts in the background and may take seconds on a busy machine; past this, a
-// request that is still unanswered is reported.
-constexpr auto speechDeadline = 20000ms;
 constexpr int gridSpacing = 8;
 constexpr double cellAspect = 2.2; // width / height
 constexpr int largestPage = 100;
-constexpr double speechRate = 0.5;
-constexpr double speechVolume = 1.0;
 const QColor cardColor(Qt::white);
 const QColor bodyColor(0xFA, 0xFA, 0xFA);
 
@@ -65,13 +60,6 @@ int columnsFor(qint64 perPage)
     if (perPage == 9)
         return 3;
     return 4;
-}
-
-QString languagesText(const std::optional<QStringList> &languages)
-{
-    if (!languages)
-        return QStringLiteral("null");
-    return QLatin1Char('[') + languages->join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 // The grid of the page: a fixed number of columns, 8 pixels apart, each cell 2.2 times as wide as
@@ -106,7 +94,8 @@ public:
         const int width = std::max(0, (this->width() - (_columns - 1) * gridSpacing) / _columns);
         int height = static_cast<int>(width / cellAspect);
         if (_fitRows > 0)
-            height = std::min(height, std::max(0, (this->height() - (_fitRows - 1) * gridSpacing) / _fitRows));
+            height =
+                std::min(height, std::max(0, (this->height() - (_fitRows - 1) * gridSpacing) / _fitRows));
         return {width, height};
     }
 
@@ -137,14 +126,15 @@ class CategorySpecificState
 public:
     // With the message bar, its three controls are positions n + 3 to n + 5.
     CategorySpecificState(CategorySpecific &screen, const AppContext &app, Clock &clock, bool bar)
-        : _iconsPerPage(pageSizeFrom(app.preferences.iconsPerPage)),
-          _tts(app.speech.create()),
-          _timer(clock, {static_cast<int>(_iconsPerPage) + (bar ? 6 : 3), ScanRule::Board, {}, &app.setup.timing},
-                 [&screen] {
-                     screen._redraw();
-                     emit screen.scanTicked();
-                 },
-                 [this] { _selectedIconIndex = -1; })
+        : _iconsPerPage(pageSizeFrom(app.preferences.iconsPerPage)), _tts(app.speech.create()),
+          _timer(
+              clock,
+              {static_cast<int>(_iconsPerPage) + (bar ? 6 : 3), ScanRule::Board, {}, &app.setup.timing},
+              [&screen] {
+                  screen._redraw();
+                  emit screen.scanTicked();
+              },
+              [this] { _selectedIconIndex = -1; })
     {
     }
 
@@ -243,15 +233,30 @@ CategorySpecific::CategorySpecific(const AppContext &app, Navigator &navigator, 
 
 CategorySpecific::~CategorySpecific() = default;
 
-const QList<bool> &CategorySpecific::highlighted() const { return _state->_timer.highlighted(); }
+const QList<bool> &CategorySpecific::highlighted() const
+{
+    return _state->_timer.highlighted();
+}
 
-qint64 CategorySpecific::currentPage() const { return _state->_currentPage; }
+qint64 CategorySpecific::currentPage() const
+{
+    return _state->_currentPage;
+}
 
-qint64 CategorySpecific::selectedIconIndex() const { return _state->_selectedIconIndex; }
+qint64 CategorySpecific::selectedIconIndex() const
+{
+    return _state->_selectedIconIndex;
+}
 
-qint64 CategorySpecific::symbolCount() const { return _state->_categoryIcons.size(); }
+qint64 CategorySpecific::symbolCount() const
+{
+    return _state->_categoryIcons.size();
+}
 
-qint64 CategorySpecific::iconsPerPage() const { return _state->_iconsPerPage; }
+qint64 CategorySpecific::iconsPerPage() const
+{
+    return _state->_iconsPerPage;
+}
 
 QList<QWidget *> CategorySpecific::scanWidgets() const
 {
@@ -271,7 +276,8 @@ void CategorySpecific::_loadCategoryIcons()
         catalogue::path(app().preferences.contentLanguage), lifetime(),
         [name = _categoryName](const AssetText &read) {
             // Away from the UI thread: a large catalogue must not stall the scan.
-            return catalogue::load(read, [&name](const QString &text) { return catalogue::findSymbols(text, name); });
+            return catalogue::load(
+                read, [&name](const QString &text) { return catalogue::findSymbols(text, name); });
         },
         [this](catalogue::Loaded<Symbols> loaded) {
             if (loaded.error) {
@@ -288,7 +294,10 @@ void CategorySpecific::_loadCategoryIcons()
         });
 }
 
-void CategorySpecific::_startHighlighting() { _state->_timer.start(); }
+void CategorySpecific::_startHighlighting()
+{
+    _state->_timer.start();
+}
 
 void CategorySpecific::_resetHighlightingTimer()
 {
@@ -329,7 +338,10 @@ void CategorySpecific::_previousPage()
     _resetHighlightingTimer();
 }
 
-void CategorySpecific::_goToHomePage() { leave(); }
+void CategorySpecific::_goToHomePage()
+{
+    leave();
+}
 
 void CategorySpecific::tapAnywhere()
 {
@@ -372,9 +384,10 @@ void CategorySpecific::_handleIconTap(int position)
                     _speakText(words);
                 } else if (!navigator().message()->add({words, catalogue::picturePath(entry)})) {
                     // A full message still lets the person be heard, one word at a time.
-                    app().console.writeLine(QStringLiteral("The message is full (%1 symbols): \"%2\" is spoken alone")
-                                                .arg(MessageModel::maxSymbols)
-                                                .arg(words));
+                    app().console.writeLine(
+                        QStringLiteral("The message is full (%1 symbols): \"%2\" is spoken alone")
+                            .arg(MessageModel::maxSymbols)
+                            .arg(words));
                     _speakText(words);
                 }
                 // Counted once the words are on their way: writing the count must not delay them.
@@ -424,76 +437,34 @@ void CategorySpecific::_speakText(const QString &text)
 {
     // The request is bound to the navigator, not to this board: leaving the board right after a
     // tap must not swallow the words. Only the dialog needs the board, and only while it is shown.
-    // A request that cannot go on says why on the console; a user never just gets silence
-    // without a trace. That includes an engine that never answers at all.
-    Console &console = app().console;
-    const std::shared_ptr<TextToSpeech> tts = _state->_tts;
-    if (!tts) {
-        console.writeLine(QStringLiteral("Error speaking: there is no text-to-speech engine"));
-        return;
-    }
-    // The request's answers come to an object of its own, deleted as soon as the request is over
-    // (done, failed or timed out): whatever of it is still waiting then is dropped, so words
-    // already reported as failed are never spoken late, and no request writes two lines.
-    const QPointer<QObject> request(new QObject(&navigator()));
-    auto watchdog = std::make_shared<std::unique_ptr<Timer>>();
-    const auto settled = [watchdog, request] {
-        if (*watchdog)
-            (*watchdog)->cancel();
-        delete request.data();
-    };
-    const auto failed = [&console, settled](const QString &error) {
-        settled();
-        console.writeLine(QStringLiteral("Error speaking: ") + error);
-    };
-    *watchdog = app().clock.startSingleShot(speechDeadline, [&console, request] {
-        delete request.data();
-        console.writeLine(QStringLiteral("Error speaking: the speech engine did not answer within %1 seconds")
-                              .arg(std::chrono::duration_cast<std::chrono::seconds>(speechDeadline).count()));
-    });
-    const QObject *context = request.data();
     const QPointer<CategorySpecific> board(this);
-    const QString locale = app().preferences.ttsLocale;
-    tts->setLanguage(locale, context, [=, &console] {
-        tts->getLanguages(
-            context,
-            [=, &console](const std::optional<QStringList> &languages) {
-                console.writeLine(languagesText(languages));
-                if (!languages || !languages->contains(locale)) {
-                    settled();
-                    if (board)
-                        board->_showLanguageNotSupported();
-                    return;
-                }
-                tts->setSpeechRate(speechRate, context, [=] {
-                    tts->setVolume(speechVolume, context, [=] { tts->speak(text, context, settled, failed); }, failed);
-                }, failed);
-            },
-            failed);
-    }, failed);
+    speakText(SpeakText{_state->_tts,
+                        app().clock,
+                        app().console,
+                        navigator(),
+                        app().preferences.ttsLocale,
+                        [board] {
+                            if (board)
+                                board->_showLanguageNotSupported();
+                        },
+                        {}},
+              text);
 }
 
 void CategorySpecific::_showLanguageNotSupported()
 {
     if (isDisposed())
         return;
-    AlertDialog *dialog = navigator().showAlert(this, QStringLiteral("Language Not Supported"),
-                                                QStringLiteral("Sorry, Voice is not supported for the selected Language"),
-                                                QStringLiteral("This Box Closes Automatically"));
-    // Closes this dialog only, and only while it is still open.
-    const QPointer<AlertDialog> guard(dialog);
-    dialog->setAutoCloseTimer(clock().startSingleShot(dialogLifetime, [guard] {
-        if (guard)
-            guard->closeDialog();
-    }));
+    showLanguageNotSupported(navigator(), this, clock());
 }
 
 void CategorySpecific::_redraw()
 {
     try {
         if (_state->_iconsPerPage < 1)
-            throw std::invalid_argument(
-                QStringLiteral("%1 symbols per page cannot be shown").arg(app().preferences.iconsPerPage).toStdString());
+            throw std::invalid_argument(QStringLiteral("%1 symbols per page cannot be shown")
+                                            .arg(app().preferences.iconsPerPage)
+                                            .toStdString());
         _buildIconGrid();
         _buildControlRow();
         const int barFirst = static_cast<int>(_state->_iconsPerPage) + 3;
@@ -564,10 +535,19 @@ void CategorySpecific::resizeEvent(QResizeEvent *event)
     _applyWindowMetrics();
 }
 
-ScanCycle *CategorySpecific::scanCycle() { return &_state->_timer; }
+ScanCycle *CategorySpecific::scanCycle()
+{
+    return &_state->_timer;
+}
 
-QWidget *CategorySpecific::scanGroupWidget() const { return _groupFrame; }
+QWidget *CategorySpecific::scanGroupWidget() const
+{
+    return _groupFrame;
+}
 
-bool CategorySpecific::isGroupLit() const { return _state->_timer.litGroup() != nullptr; }
+bool CategorySpecific::isGroupLit() const
+{
+    return _state->_timer.litGroup() != nullptr;
+}
 
 } // namespace orvanel
