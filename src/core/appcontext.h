@@ -6,6 +6,7 @@ class AssetBundle;
 class AudioOutput;
 class Clock;
 class Console;
+class CueVoice;
 class FrequentWords;
 class SetupFile;
 class TextToSpeechFactory;
@@ -33,6 +34,8 @@ struct AppContext
     VocabularyService *vocabularies = nullptr;
     // How often the person chose each symbol; none: no Frequent category, nothing counted.
     FrequentWords *frequent = nullptr;
+    // The cue voice of auditory scanning; none: positions are never spoken as they light.
+    CueVoice *cues = nullptr;
 };
 
 } // namespace orvanel
