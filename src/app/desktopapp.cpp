@@ -52,15 +52,23 @@ void registerDesktopServices(Console &console, DesktopServices &services)
 }
 
 DesktopApp::DesktopApp(Console &console, DesktopServices &services, const StartArguments &start)
-    : _console(console), _assets(QApplication::applicationDirPath()), _fonts(_assets, console, _assets.root()),
-      _speech(_clock, console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}), _audio(_assets, console, _clock),
-      _setupFile(userplaces::setupFile(), console), _setup(startingSetup(_setupFile, _preferences)),
+    : _console(console), _assets(QApplication::applicationDirPath()),
+      _fonts(_assets, console, _assets.root()),
+      _speech(_clock, console, std::make_unique<ProcessSpeechHostLauncher>(), SpeechHostTiming{}),
+      _cues(_clock, console,
+            std::make_unique<ProcessSpeechHostLauncher>(
+                ProcessSpeechHostLauncher::besideTheApp(),
+                QStringList{QStringLiteral("--role"), QStringLiteral("cues")})),
+      _audio(_assets, console, _clock), _setupFile(userplaces::setupFile(), console),
+      _setup(startingSetup(_setupFile, _preferences)),
       _boardAssets(_assets, userplaces::vocabularies(), _setup, _preferences, console),
       _vocabularies(makeVocabularies(console)),
-      _frequent(userplaces::frequentWords(),
-                [this](const QString &language) { return _boardAssets.vocabularyInUse(language); }, console),
-      _context{_clock, console, _boardAssets, _speech, _audio, services.urlOpener(), _preferences, _setup, &_setupFile,
-               _vocabularies.get(), &_frequent},
+      _frequent(
+          userplaces::frequentWords(),
+          [this](const QString &language) { return _boardAssets.vocabularyInUse(language); }, console),
+      _context{
+          _clock, console,     _boardAssets,        _speech,    _audio, services.urlOpener(), _preferences,
+          _setup, &_setupFile, _vocabularies.get(), &_frequent, &_cues},
       _root(_context)
 {
     _root.resize(1280, 800);

@@ -5,9 +5,10 @@
 #include "desktopservices.h"
 #include "fileassetbundle.h"
 #include "frequentwords.h"
+#include "hostedcuevoice.h"
+#include "hostedtexttospeechfactory.h"
 #include "preferences.h"
 #include "qtclock.h"
-#include "hostedtexttospeechfactory.h"
 #include "quilletapp.h"
 #include "setup.h"
 #include "setupfile.h"
@@ -58,6 +59,8 @@ private:
     // Built now: it starts the speech host, whose engine's slow start runs while the user finds a
     // symbol.
     HostedTextToSpeechFactory _speech;
+    // The cue voice of auditory scanning: a speech host of its own, started only by the first cue.
+    HostedCueVoice _cues;
     SoundEffectOutput _audio;
     Preferences _preferences;
     // Read once at start; a bad file gives console lines and the standard set-up.

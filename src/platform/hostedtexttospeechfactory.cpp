@@ -269,6 +269,10 @@ private:
             return &_rate;
         if (request.operation == QLatin1String("setVolume"))
             return &_volume;
+        if (request.operation == QLatin1String("setVoice"))
+            return &_voice;
+        if (request.operation == QLatin1String("setOutput"))
+            return &_output;
         return nullptr;
     }
 
@@ -278,7 +282,8 @@ private:
     {
         if (_prepareWanted)
             _queuePrepare(true);
-        for (const std::optional<SpeechRequest> *setting : {&_volume, &_rate, &_language}) {
+        for (const std::optional<SpeechRequest> *setting :
+             {&_output, &_voice, &_volume, &_rate, &_language}) {
             if (!*setting)
                 continue;
             SpeechRequest again = **setting;
@@ -336,6 +341,8 @@ private:
     std::optional<SpeechRequest> _language;
     std::optional<SpeechRequest> _rate;
     std::optional<SpeechRequest> _volume;
+    std::optional<SpeechRequest> _voice;
+    std::optional<SpeechRequest> _output;
     bool _prepareWanted = false;
     quint64 _preparedBy = 0; // the host generation asked to prepare
     QMetaObject::Connection _withdrawal; // the request in flight's context, watched
@@ -410,10 +417,12 @@ private:
 } // namespace
 
 HostedTextToSpeechFactory::HostedTextToSpeechFactory(Clock &clock, Console &console,
-                                                     std::unique_ptr<SpeechHostLauncher> launcher, SpeechHostTiming timing)
+                                                     std::unique_ptr<SpeechHostLauncher> launcher,
+                                                     SpeechHostTiming timing, Start start)
     : _core(std::make_shared<Core>(clock, console, std::move(launcher), timing))
 {
-    _core->launch();
+    if (start == Start::AtOnce)
+        _core->launch();
 }
 
 HostedTextToSpeechFactory::~HostedTextToSpeechFactory() = default;
@@ -426,6 +435,12 @@ std::unique_ptr<TextToSpeech> HostedTextToSpeechFactory::create()
 void HostedTextToSpeechFactory::prepareToSpeak()
 {
     _core->prepare();
+}
+
+void HostedTextToSpeechFactory::request(const SpeechRequest &request, const QObject *context,
+                                        std::function<void(const SpeechAnswer &)> answer)
+{
+    _core->request(request, context, std::move(answer));
 }
 
 void HostedTextToSpeechFactory::voiceName(const QObject *context, std::function<void(const QString &)> done)

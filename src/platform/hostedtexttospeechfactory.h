@@ -15,6 +15,8 @@ namespace orvanel {
 class Clock;
 class Console;
 class SpeechHostLauncher;
+struct SpeechAnswer;
+struct SpeechRequest;
 
 // How patiently the app treats its speech host.
 struct SpeechHostTiming
@@ -65,8 +67,11 @@ public:
     // times in a row; then the next request starts one.
     static constexpr int idleRestartLimit = 3;
 
+    // Whether the host starts with the factory, or with the first request.
+    enum class Start { AtOnce, OnFirstRequest };
+
     HostedTextToSpeechFactory(Clock &clock, Console &console, std::unique_ptr<SpeechHostLauncher> launcher,
-                              SpeechHostTiming timing);
+                              SpeechHostTiming timing, Start start = Start::AtOnce);
     ~HostedTextToSpeechFactory() override;
     HostedTextToSpeechFactory(const HostedTextToSpeechFactory &) = delete;
     HostedTextToSpeechFactory &operator=(const HostedTextToSpeechFactory &) = delete;
@@ -77,6 +82,12 @@ public:
     // The name of the voice the engine speaks with now, answered like the handles' calls (not at
     // all if the engine fails).
     void voiceName(const QObject *context, std::function<void(const QString &)> done);
+
+    // Any request, queued and answered like the handles' calls (never inside this call; not at
+    // all once `context` is destroyed, which withdraws it from the host). A successful
+    // "setVoice" or "setOutput" is told again to a new host, like the language.
+    void request(const SpeechRequest &request, const QObject *context,
+                 std::function<void(const SpeechAnswer &)> answer);
 
     class Core;
 

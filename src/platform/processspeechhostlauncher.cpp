@@ -15,7 +15,8 @@ constexpr qsizetype longestLine = 4 * 1024 * 1024;
 class ProcessSpeechHost final : public SpeechHostConnection
 {
 public:
-    ProcessSpeechHost(const QString &program, SpeechHostLauncher::Line line, SpeechHostLauncher::Ended ended)
+    ProcessSpeechHost(const QString &program, const QStringList &arguments, SpeechHostLauncher::Line line,
+                      SpeechHostLauncher::Ended ended)
         : _line(std::move(line)), _ended(std::move(ended))
     {
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -30,7 +31,9 @@ public:
             if (error == QProcess::FailedToStart)
                 _report(QStringLiteral("%1 could not be started: %2").arg(_process.program(), _process.errorString()));
         });
-        _process.start(program, {QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid())});
+        _process.start(program, QStringList{QStringLiteral("--parent"),
+                                            QString::number(QCoreApplication::applicationPid())} +
+                                    arguments);
     }
 
     ~ProcessSpeechHost() override
@@ -90,11 +93,14 @@ private:
 
 } // namespace
 
-ProcessSpeechHostLauncher::ProcessSpeechHostLauncher(const QString &program) : _program(program) {}
+ProcessSpeechHostLauncher::ProcessSpeechHostLauncher(const QString &program, QStringList arguments)
+    : _program(program), _arguments(std::move(arguments))
+{
+}
 
 std::unique_ptr<SpeechHostConnection> ProcessSpeechHostLauncher::start(Line line, Ended ended)
 {
-    return std::make_unique<ProcessSpeechHost>(_program, std::move(line), std::move(ended));
+    return std::make_unique<ProcessSpeechHost>(_program, _arguments, std::move(line), std::move(ended));
 }
 
 QString ProcessSpeechHostLauncher::besideTheApp()

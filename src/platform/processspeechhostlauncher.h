@@ -3,6 +3,7 @@
 #include "speechhostlauncher.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace orvanel {
 
@@ -11,7 +12,8 @@ namespace orvanel {
 class ProcessSpeechHostLauncher final : public SpeechHostLauncher
 {
 public:
-    explicit ProcessSpeechHostLauncher(const QString &program = besideTheApp());
+    // `arguments`: given to the host besides its parent's process id ("--role", "cues").
+    explicit ProcessSpeechHostLauncher(const QString &program = besideTheApp(), QStringList arguments = {});
 
     [[nodiscard]] std::unique_ptr<SpeechHostConnection> start(Line line, Ended ended) override;
 
@@ -20,6 +22,7 @@ public:
 
 private:
     QString _program;
+    QStringList _arguments;
 };
 
 } // namespace orvanel

@@ -137,7 +137,7 @@ bool isReadyLine(const QByteArray &text)
     return o && o->value(QLatin1String("ready")).toBool();
 }
 
-SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request)
+SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request, const std::function<bool()> &cut)
 {
     const QString &op = request.operation;
     if (op == QLatin1String("setLanguage"))
@@ -152,6 +152,17 @@ SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request)
         return engine.speak(request.text);
     if (op == QLatin1String("voiceName"))
         return engine.voiceName();
+    if (op == QLatin1String("speakToEnd"))
+        return engine.speakToEnd(
+            request.text, cut ? cut : [] { return false; });
+    if (op == QLatin1String("voices"))
+        return engine.voices(request.text);
+    if (op == QLatin1String("setVoice"))
+        return engine.setVoice(request.text);
+    if (op == QLatin1String("outputs"))
+        return engine.outputs();
+    if (op == QLatin1String("setOutput"))
+        return engine.setOutput(request.text);
     if (op == QLatin1String("prepare")) {
         // What the first word would wait for: the engine's languages, read now. No one needs the
         // list itself.
@@ -166,11 +177,45 @@ SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request)
 
 namespace orvanel {
 
-void SpeechHostQueue::withdraw(quint64 id)
+SpeechAnswer SpeechEngine::speakToEnd(const QString &text, const std::function<bool()> &)
+{
+    return speak(text);
+}
+
+SpeechAnswer SpeechEngine::voices(const QString &)
+{
+    SpeechAnswer answer;
+    answer.languages = QStringList();
+    return answer;
+}
+
+SpeechAnswer SpeechEngine::setVoice(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    return SpeechAnswer::failure(QStringLiteral("The voice \"%1\" is not offered.").arg(name.left(80)));
+}
+
+SpeechAnswer SpeechEngine::outputs()
+{
+    SpeechAnswer answer;
+    answer.languages = QStringList{QStringLiteral("\tDefault output")};
+    return answer;
+}
+
+SpeechAnswer SpeechEngine::setOutput(const QString &id)
+{
+    if (id.isEmpty())
+        return {};
+    return SpeechAnswer::failure(QStringLiteral("This speech engine can only speak on the default output."));
+}
+
+bool SpeechHostQueue::withdraw(quint64 id)
 {
     const std::lock_guard lock(_mutex);
     if (std::find(_withdrawn.begin(), _withdrawn.end(), id) == _withdrawn.end())
         _withdrawn.push_back(id);
+    return id == _running;
 }
 
 bool SpeechHostQueue::_take(quint64 id)
@@ -193,8 +238,22 @@ SpeechReply SpeechHostQueue::run(SpeechEngine &engine, const SpeechRequest &requ
     }
     if (_take(request.id))
         return {request.id, SpeechAnswer::failure(QStringLiteral("withdrawn before it reached the engine"))};
-    SpeechAnswer answer = speechprotocol::run(engine, request);
-    if (request.operation == QLatin1String("speak") && !answer.failed)
+    {
+        const std::lock_guard lock(_mutex);
+        _running = request.id;
+    }
+    const quint64 id = request.id;
+    SpeechAnswer answer = speechprotocol::run(engine, request, [this, id] {
+        const std::lock_guard lock(_mutex);
+        return std::find(_withdrawn.begin(), _withdrawn.end(), id) != _withdrawn.end();
+    });
+    {
+        const std::lock_guard lock(_mutex);
+        _running = 0;
+    }
+    const bool words =
+        request.operation == QLatin1String("speak") || request.operation == QLatin1String("speakToEnd");
+    if (words && !answer.failed)
         _spoken = request.id;
     // Withdrawn while the engine was taking it: the words must not be heard.
     if (_take(request.id) && _spoken == request.id) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -15,7 +16,8 @@ namespace orvanel {
 struct SpeechRequest
 {
     quint64 id = 0;
-    // "setLanguage", "languages", "setRate", "setVolume", "speak", "voiceName", "prepare"
+    // "setLanguage", "languages", "setRate", "setVolume", "speak", "voiceName", "prepare"; the cue
+    // voice's "speakToEnd", "voices", "setVoice", "outputs", "setOutput"
     QString operation;
     QString text;
     double number = 0;
@@ -45,7 +47,9 @@ namespace speechprotocol {
 [[nodiscard]] bool isReadyLine(const QByteArray &line);
 
 // Carries one request out on the engine; an unknown operation is a failure.
-[[nodiscard]] SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request);
+// `cut`: whether words being spoken to their end are no longer wanted.
+[[nodiscard]] SpeechAnswer run(SpeechEngine &engine, const SpeechRequest &request,
+                               const std::function<bool()> &cut = {});
 
 } // namespace speechprotocol
 
@@ -57,8 +61,9 @@ namespace speechprotocol {
 class SpeechHostQueue
 {
 public:
-    // Any thread.
-    void withdraw(quint64 id);
+    // Any thread. True when `id` is the request the engine is running now: words being spoken to
+    // their end keep the engine's thread, so the caller interrupts the engine from here.
+    bool withdraw(quint64 id);
     // The engine's thread: one request, and its answer.
     [[nodiscard]] SpeechReply run(SpeechEngine &engine, const SpeechRequest &request);
     // The engine's thread, after a withdrawal: stops the words last handed over if they were
@@ -71,6 +76,7 @@ private:
     std::mutex _mutex;
     std::vector<quint64> _withdrawn; // ids not run yet, or the words last handed over
     quint64 _spoken = 0;              // the request whose words the engine took last
+    quint64 _running = 0;             // the request on the engine now
 };
 
 } // namespace orvanel

@@ -21,9 +21,12 @@ using namespace orvanel;
 int main(int argc, char *argv[])
 {
     qint64 parentPid = 0;
+    SpeechRole role = SpeechRole::Words;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--parent")
             parentPid = std::strtoll(argv[i + 1], nullptr, 10);
+        if (std::string(argv[i]) == "--role" && std::string(argv[i + 1]) == "cues")
+            role = SpeechRole::Cues;
     }
     endWithParent(parentPid);
     surviveClosedConnections();
@@ -49,7 +52,9 @@ int main(int argc, char *argv[])
         while (std::getline(std::cin, line)) {
             const QByteArray text = QByteArray::fromStdString(line);
             if (const std::optional<quint64> withdrawn = speechprotocol::decodeWithdrawal(text)) {
-                queue.withdraw(*withdrawn);
+                // Words being spoken to their end keep the engine's thread: stop them from here.
+                if (queue.withdraw(*withdrawn))
+                    engine->interrupt();
                 QMetaObject::invokeMethod(
                     &application, [&engine, &queue] { queue.stopWithdrawn(*engine); }, Qt::QueuedConnection);
                 continue;
@@ -70,7 +75,7 @@ int main(int argc, char *argv[])
         std::_Exit(0);
     }).detach();
 
-    engine = createPlatformSpeechEngine();
+    engine = createPlatformSpeechEngine(role);
     write(speechprotocol::readyLine());
     return QCoreApplication::exec();
 }

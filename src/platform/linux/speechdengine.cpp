@@ -7,10 +7,14 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <libspeechd.h>
 
@@ -24,6 +28,36 @@ namespace orvanel {
 namespace {
 
 constexpr qint64 retryAfterMs = 3000;
+// The longest a cue may take to be said; the app gives up on it before that.
+constexpr auto longestCue = std::chrono::seconds(15);
+// How often a cue being spoken looks whether it is still wanted, besides when it is woken.
+constexpr auto cutCheck = std::chrono::milliseconds(100);
+
+// The ends of messages, as the service's notifications tell them on libspeechd's own thread.
+// The callbacks carry no pointer of ours: one list for the process, which has one engine.
+struct Ends
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<size_t> ended;     // ids of messages spoken to their end
+    std::vector<size_t> cancelled; // ids of messages cancelled
+};
+
+Ends &ends()
+{
+    static Ends all;
+    return all;
+}
+
+void onEnd(size_t message, size_t, SPDNotificationType type)
+{
+    Ends &e = ends();
+    {
+        const std::lock_guard lock(e.mutex);
+        (type == SPD_EVENT_END ? e.ended : e.cancelled).push_back(message);
+    }
+    e.changed.notify_all();
+}
 // The most a voice listing may take, in time and in bytes (espeak-ng's is about 0.5 MB).
 constexpr int listingSeconds = 20;
 constexpr qsizetype listingBytes = 32 * 1024 * 1024;
@@ -116,12 +150,12 @@ struct SpeechdEngine::Connection
     Connection &operator=(const Connection &) = delete;
 };
 
-std::unique_ptr<SpeechEngine> createPlatformSpeechEngine()
+std::unique_ptr<SpeechEngine> createPlatformSpeechEngine(SpeechRole role)
 {
-    return std::make_unique<SpeechdEngine>();
+    return std::make_unique<SpeechdEngine>(role);
 }
 
-SpeechdEngine::SpeechdEngine()
+SpeechdEngine::SpeechdEngine(SpeechRole role) : _role(role)
 {
     _open();
 }
@@ -138,12 +172,19 @@ SpeechAnswer SpeechdEngine::setLanguage(const QString &localeTag)
         _lost();
         return _notConnected();
     }
+    _localeTag = localeTag;
+    return _chooseStandardVoice();
+}
+
+SpeechAnswer SpeechdEngine::_chooseStandardVoice()
+{
     const SpeechdVoices *voices = _voices();
     if (!voices)
         return _notConnected();
     // The service files several voices under one locale, and not all of them speak it (see
     // chooseVoice): choose among them explicitly.
-    const QList<SpeechdVoices::Voice> filed = voices->filedUnder(locale.name());
+    const QString &localeTag = _localeTag;
+    const QList<SpeechdVoices::Voice> filed = _filedFor(localeTag);
     QStringList names;
     QHash<QString, QString> codes;
     for (const SpeechdVoices::Voice &voice : filed) {
@@ -237,6 +278,106 @@ SpeechAnswer SpeechdEngine::voiceName()
     return answer;
 }
 
+SpeechAnswer SpeechdEngine::speakToEnd(const QString &text, const std::function<bool()> &cut)
+{
+    if (_role != SpeechRole::Cues)
+        return SpeechEngine::speakToEnd(text, cut);
+    if (text.trimmed().isEmpty())
+        return SpeechAnswer::failure(QStringLiteral("There is no text to speak."));
+    if (!_connected())
+        return _notConnected();
+    Ends &e = ends();
+    {
+        const std::lock_guard lock(e.mutex);
+        e.ended.clear();
+        e.cancelled.clear();
+    }
+    // A cue replaces the one before, whatever is left of it.
+    spd_cancel(_connection->spd);
+    const int said = spd_say(_connection->spd, SPD_TEXT, text.toUtf8().constData());
+    if (said < 0) {
+        _lost();
+        return SpeechAnswer::failure(QStringLiteral("The speech service did not take the text."));
+    }
+    const auto message = static_cast<size_t>(said);
+    const auto contains = [message](const std::vector<size_t> &ids) {
+        return std::find(ids.begin(), ids.end(), message) != ids.end();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + longestCue;
+    std::unique_lock lock(e.mutex);
+    for (;;) {
+        if (contains(e.ended))
+            return {};
+        if (contains(e.cancelled))
+            return SpeechAnswer::failure(QStringLiteral("The cue was cancelled by other speech."));
+        lock.unlock();
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        if (late || cut()) {
+            if (spd_cancel(_connection->spd) != 0)
+                _lost();
+            return SpeechAnswer::failure(
+                late ? QStringLiteral("The speech service did not say when the cue ended.")
+                     : QStringLiteral("The cue was cut."));
+        }
+        lock.lock();
+        if (!contains(e.ended) && !contains(e.cancelled))
+            e.changed.wait_for(lock, cutCheck);
+    }
+}
+
+void SpeechdEngine::interrupt()
+{
+    ends().changed.notify_all();
+}
+
+SpeechAnswer SpeechdEngine::voices(const QString &localeTag)
+{
+    if (!_connected())
+        return _notConnected();
+    if (!_voices())
+        return _notConnected();
+    // Only voices that speak the language: the service also files others under its locale.
+    const QString language = localeTag.section(QLatin1Char('-'), 0, 0);
+    SpeechAnswer answer;
+    answer.languages = QStringList();
+    for (const SpeechdVoices::Voice &voice : _filedFor(localeTag)) {
+        if (voice.code.isEmpty() ||
+            voice.code.section(QLatin1Char('-'), 0, 0).compare(language, Qt::CaseInsensitive) == 0)
+            answer.languages->append(voice.name);
+    }
+    return answer;
+}
+
+SpeechAnswer SpeechdEngine::setVoice(const QString &name)
+{
+    if (!_connected())
+        return _notConnected();
+    if (name.isEmpty())
+        return _chooseStandardVoice();
+    if (!_voices())
+        return _notConnected();
+    for (const SpeechdVoices::Voice &voice : _filedFor(_localeTag)) {
+        if (voice.name != name)
+            continue;
+        if (!_useVoice(voice)) {
+            _lost();
+            return _notConnected();
+        }
+        _voice = voice;
+        return {};
+    }
+    return SpeechAnswer::failure(
+        QStringLiteral("The voice \"%1\" is not offered for %2.").arg(name.left(80), _localeTag));
+}
+
+QList<SpeechdVoices::Voice> SpeechdEngine::_filedFor(const QString &localeTag)
+{
+    const SpeechdVoices *voices = _voices();
+    if (!voices)
+        return {};
+    return voices->filedUnder(QLocale(QString(localeTag).replace(QLatin1Char('-'), QLatin1Char('_'))).name());
+}
+
 int SpeechdEngine::serviceRate(double rate)
 {
     // Linear, with the app's 0.5 at the service's 0: the voice's own normal pace, which espeak-ng
@@ -254,11 +395,23 @@ void SpeechdEngine::_open()
     _attempt.start();
     // spd_open() drops the reason of a failed connection without freeing it; ask for it and free it.
     char *reason = nullptr;
-    SPDConnection *opened = spd_open2("Orvanel", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &reason);
+    const bool cues = _role == SpeechRole::Cues;
+    // Only a connection of the threaded kind hears the service's notifications.
+    SPDConnection *opened = spd_open2("Orvanel", cues ? "cues" : "main", nullptr,
+                                      cues ? SPD_MODE_THREADED : SPD_MODE_SINGLE, nullptr, 1, &reason);
     std::free(reason);
     if (!opened)
         return;
     _connection = std::make_unique<Connection>(opened);
+    if (cues) {
+        opened->callback_end = onEnd;
+        opened->callback_cancel = onEnd;
+        if (spd_set_notification_on(opened, SPD_END) != 0 ||
+            spd_set_notification_on(opened, SPD_CANCEL) != 0) {
+            _lost();
+            return;
+        }
+    }
     // What the last connection had been told, as the app does not tell it again at every call.
     bool told = true;
     if (_voice)

@@ -18,10 +18,16 @@ namespace orvanel {
 // speaks nothing pays nothing for it. A connection that the service
 // dropped (it crashed or restarted) is opened again at a later call, at most every few seconds,
 // with the voice, rate and volume set again.
+//
+// The cue voice's engine is a connection of its own (named "cues" in the service's log), which
+// asks the service to tell when each message has ended or was cancelled. Its cues are of the
+// service's "text" priority: the person's words ("message") cancel a cue still being spoken, so
+// a cue never holds words back. speech-dispatcher has no output per connection: the cues go to
+// the default output, like the words.
 class SpeechdEngine final : public SpeechEngine
 {
 public:
-    SpeechdEngine();
+    explicit SpeechdEngine(SpeechRole role = SpeechRole::Words);
     ~SpeechdEngine() override;
     SpeechdEngine(const SpeechdEngine &) = delete;
     SpeechdEngine &operator=(const SpeechdEngine &) = delete;
@@ -33,6 +39,10 @@ public:
     SpeechAnswer speak(const QString &text) override;
     SpeechAnswer stop() override;
     SpeechAnswer voiceName() override;
+    SpeechAnswer speakToEnd(const QString &text, const std::function<bool()> &cut) override;
+    void interrupt() override;
+    SpeechAnswer voices(const QString &localeTag) override;
+    SpeechAnswer setVoice(const QString &name) override;
 
     // The app's speech rate (0 to 1, 0.5 a normal speaking pace) on speech-dispatcher's scale
     // (-100 to 100, 0 the voice's normal pace).
@@ -47,6 +57,11 @@ private:
     [[nodiscard]] const SpeechdVoices *_voices();
     [[nodiscard]] bool _useVoice(const SpeechdVoices::Voice &voice);
     [[nodiscard]] static SpeechAnswer _notConnected();
+    [[nodiscard]] QList<SpeechdVoices::Voice> _filedFor(const QString &localeTag);
+    [[nodiscard]] SpeechAnswer _chooseStandardVoice();
+
+    const SpeechRole _role;
+    QString _localeTag; // the language set last
 
     struct Connection;
     std::unique_ptr<Connection> _connection;

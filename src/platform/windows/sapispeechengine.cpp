@@ -216,7 +216,7 @@ QString SapiSpeechEngine::errorText(const QString &what, long result)
                            : QStringLiteral("%1: %2 (%3)").arg(what, words, code);
 }
 
-std::unique_ptr<SpeechEngine> createPlatformSpeechEngine()
+std::unique_ptr<SpeechEngine> createPlatformSpeechEngine(SpeechRole)
 {
     return std::make_unique<SapiSpeechEngine>();
 }
