@@ -3,6 +3,7 @@
 // audio goes to a file, so the test needs no audio server and never touches a session's own
 // daemon. Waiting here is for real I/O, always bounded; the app's own timers run on the manual
 // clock.
+#include "hostedcuevoice.h"
 #include "hostedtexttospeechfactory.h"
 #include "manualclock.h"
 #include "processspeechhostlauncher.h"
@@ -98,6 +99,9 @@ private slots:
     void speaksInTheChosenLanguage_data();
     void speaksInTheChosenLanguage();
     void unknownTagIsPassedAndAnswered();
+    void cueIsFinishedOnceSpokenToItsEnd();
+    void cutCueStopsAndTheNextIsSpoken();
+    void cueVoicesAreTheLanguagesOwn();
     void serviceKilledMidRunFailsThenSpeaksAgain();
     void missingServiceAnswersNothingAndFails();
     void voiceListing_data();
@@ -312,6 +316,139 @@ void TestSpeechdEngine::unknownTagIsPassedAndAnswered()
     QVERIFY(set);
     QVERIFY(answer->has_value());
     QVERIFY(!(*answer)->contains(QStringLiteral("xx-YY")));
+}
+
+namespace {
+std::unique_ptr<HostedCueVoice> cueVoice(Clock &clock, Console &console)
+{
+    auto cues = std::make_unique<HostedCueVoice>(
+        clock, console,
+        std::make_unique<ProcessSpeechHostLauncher>(QStringLiteral(ORVANEL_SPEECH_HOST),
+                                                    QStringList{QStringLiteral("--role"), QStringLiteral("cues")}));
+    cues->configure({QStringLiteral("en-US"), 0.75, 0.5, {}, {}});
+    return cues;
+}
+
+// Long enough that its audio is still being written seconds after it starts (the service
+// writes the file at about the pace of speaking), and short enough to end well before the
+// engine gives up on it.
+QString longCue()
+{
+    QStringList words;
+    for (int i = 0; i < 20; ++i)
+        words.append(QStringLiteral("Picture Communication, Symbol board, Next page"));
+    return words.join(QStringLiteral(", "));
+}
+
+// Waits (bounded) until the file has not changed for a second: how long after the call its
+// last change came, in ms.
+qint64 lastChange(const QString &path)
+{
+    QElapsedTimer overall;
+    overall.start();
+    qint64 size = QFileInfo(path).size();
+    qint64 changed = 0;
+    while (overall.elapsed() < engineTimeoutMs && overall.elapsed() - changed < 1000) {
+        QTest::qWait(20);
+        if (const qint64 now = QFileInfo(path).size(); now != size) {
+            size = now;
+            changed = overall.elapsed();
+        }
+    }
+    return changed;
+}
+} // namespace
+
+void TestSpeechdEngine::cueIsFinishedOnceSpokenToItsEnd()
+{
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
+    // The end comes from the service's notice that the words were spoken, not when they were
+    // queued: by then all of the cue's audio has been written.
+    test::RecordingConsole console;
+    test::ManualClock clock;
+    auto cues = cueVoice(clock, console);
+    const QString audio = _dir.filePath(QStringLiteral("tts.raw"));
+    for (const QString &text : {QStringLiteral("Picture Communication"), longCue()}) {
+        const AudioMark before(audio);
+        std::optional<QString> finished;
+        cues->say(text, [&](const QString &error) { finished = error; });
+        QVERIFY(!finished);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+        QCOMPARE(*finished, QString());
+        QVERIFY(before.changed());
+        QVERIFY2(lastChange(audio) < 200, "audio was still written after the cue had finished");
+    }
+    QCOMPARE(console.lines, QStringList());
+}
+
+void TestSpeechdEngine::cutCueStopsAndTheNextIsSpoken()
+{
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
+    test::RecordingConsole console;
+    test::ManualClock clock;
+    auto cues = cueVoice(clock, console);
+    const QString audio = _dir.filePath(QStringLiteral("tts.raw"));
+
+    // The whole long cue, for comparison.
+    std::optional<QString> finished;
+    QElapsedTimer took;
+    took.start();
+    cues->say(longCue(), [&](const QString &error) { finished = error; });
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+    QCOMPARE(*finished, QString());
+    const qint64 whole = took.elapsed();
+
+    // Cut as soon as its audio starts: the rest is never written, and it never finishes.
+    (void)lastChange(audio);
+    const AudioMark before(audio);
+    bool cutFinished = false;
+    cues->say(longCue(), [&](const QString &) { cutFinished = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(before.changed(), engineTimeoutMs);
+    cues->cut();
+    const qint64 after = lastChange(audio);
+    qInfo("the whole cue took %lld ms; audio stopped %lld ms after the cut", whole, after);
+    QVERIFY2(after < whole / 2, qPrintable(QStringLiteral("%1 ms of %2").arg(after).arg(whole)));
+
+    // The host is free again at once: the next cue is spoken to its end.
+    finished.reset();
+    cues->say(QStringLiteral("Home"), [&](const QString &error) { finished = error; });
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+    QCOMPARE(*finished, QString());
+    QVERIFY(!cutFinished);
+    QCOMPARE(console.lines, QStringList());
+}
+
+void TestSpeechdEngine::cueVoicesAreTheLanguagesOwn()
+{
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
+    test::RecordingConsole console;
+    test::ManualClock clock;
+    auto cues = cueVoice(clock, console);
+    QObject context;
+    std::optional<QStringList> english;
+    std::optional<QList<CueVoice::Output>> outputs;
+    cues->voices(QStringLiteral("en-US"), &context, [&](const QStringList &names) { english = names; });
+    cues->outputs(&context, [&](const QList<CueVoice::Output> &o) { outputs = o; });
+    QTRY_VERIFY_WITH_TIMEOUT(english.has_value() && outputs.has_value(), engineTimeoutMs);
+    QVERIFY2(english->contains(QStringLiteral("English (America)")), qPrintable(english->join(u'|')));
+    QVERIFY(!english->contains(QStringLiteral("Tamil")));
+    // speech-dispatcher cannot send one connection elsewhere: only the default output.
+    QCOMPARE(*outputs, QList<CueVoice::Output>{HostedCueVoice::defaultOutput()});
+
+    // A chosen voice that has gone: one console line, and the cue is spoken all the same.
+    cues->configure({QStringLiteral("en-US"), 0.75, 0.5, QStringLiteral("No Such Voice"), {}});
+    for (int i = 0; i < 2; ++i) {
+        std::optional<QString> finished;
+        cues->say(QStringLiteral("Home"), [&](const QString &error) { finished = error; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+        QCOMPARE(*finished, QString());
+    }
+    QCOMPARE(console.lines.size(), 1);
+    QVERIFY2(console.lines.first().contains(QStringLiteral("No Such Voice")),
+             qPrintable(console.lines.first()));
 }
 
 void TestSpeechdEngine::serviceKilledMidRunFailsThenSpeaksAgain()
