@@ -78,6 +78,7 @@ private slots:
     void cueCutWhileSpokenNeverFinishes();
     void settingsAreToldOncePerChange_data();
     void settingsAreToldOncePerChange();
+    void newHostIsToldTheCueSettings();
     void failingCuesFinishWithOneConsoleLinePerRun_data();
     void failingCuesFinishWithOneConsoleLinePerRun();
     void cueWhoseEndNeverComesFailsAfterTheBound();
@@ -239,6 +240,28 @@ void TestCueVoice::settingsAreToldOncePerChange()
     }
     QCOMPARE(_host().operations().mid(before), told + QStringList({"speakToEnd two", "speakToEnd three"}));
     QCOMPARE(finishes.said, (QStringList{"one", "two", "three"}));
+}
+
+void TestCueVoice::newHostIsToldTheCueSettings()
+{
+    CueVoiceSettings settings = english;
+    settings.voice = QStringLiteral("Max");
+    settings.output = QStringLiteral("{headphones}");
+    _voice->configure(settings);
+    Finishes finishes;
+    _voice->say(QStringLiteral("one"), finishes.of(QStringLiteral("one")));
+    _host().ready();
+    _run();
+    _host().ended(QStringLiteral("it crashed"));
+    _voice->say(QStringLiteral("two"), finishes.of(QStringLiteral("two")));
+    QCOMPARE(_hosts->started.size(), size_t(2));
+    _answered = 0;
+    _host().ready();
+    _run();
+    // Nothing of the cue voice's is lost with its host: the cues keep their voice and output.
+    QCOMPARE(_host().operations(), (QStringList{"setLanguage en-US", "setRate", "setVolume", "setVoice Max",
+                                                "setOutput {headphones}", "speakToEnd two"}));
+    QCOMPARE(finishes.said, (QStringList{"one", "two"}));
 }
 
 void TestCueVoice::failingCuesFinishWithOneConsoleLinePerRun_data()

@@ -68,6 +68,17 @@ public:
         return _record(QStringLiteral("speak ") + text);
     }
     SpeechAnswer stop() override { return _record(QStringLiteral("stop")); }
+    // As the cue voice's engine: asks `cut` while the words are spoken.
+    SpeechAnswer speakToEnd(const QString &text, const std::function<bool()> &cut) override
+    {
+        _record(QStringLiteral("speakToEnd ") + text);
+        if (during)
+            std::exchange(during, {})();
+        if (!cut())
+            return {};
+        _record(QStringLiteral("cut"));
+        return SpeechAnswer::failure(QStringLiteral("The cue was cut."));
+    }
     SpeechAnswer voiceName() override { return _record(QStringLiteral("voiceName")); }
 
 private:
@@ -106,6 +117,8 @@ private slots:
     void requestGivenUpAfterItWasSentIsWithdrawn();
     void hostNeverSpeaksWhatWasWithdrawn_data();
     void hostNeverSpeaksWhatWasWithdrawn();
+    void wordsSpokenToTheirEndAreCutWhenWithdrawn_data();
+    void wordsSpokenToTheirEndAreCutWhenWithdrawn();
     void engineIsPreparedOncePerHostWhenAsked();
     void protocolRefusesWhatItCannotRead_data();
     void protocolRefusesWhatItCannotRead();
@@ -616,6 +629,37 @@ void TestSpeechHostClient::hostNeverSpeaksWhatWasWithdrawn()
     queue.stopWithdrawn(scripted);
     QVERIFY(!queue.run(scripted, {9, QStringLiteral("setVolume"), {}, 1}).answer.failed);
     queue.stopWithdrawn(scripted);
+    QCOMPARE(scripted.calls, engine + QStringList{"setVolume"});
+}
+
+void TestSpeechHostClient::wordsSpokenToTheirEndAreCutWhenWithdrawn_data()
+{
+    QTest::addColumn<bool>("withdrawn");
+    QTest::addColumn<QStringList>("engine");
+    QTest::newRow("withdrawn while spoken") << true << QStringList{"speakToEnd Home", "cut"};
+    QTest::newRow("spoken to the end") << false << QStringList{"speakToEnd Home"};
+}
+
+void TestSpeechHostClient::wordsSpokenToTheirEndAreCutWhenWithdrawn()
+{
+    QFETCH(bool, withdrawn);
+    QFETCH(QStringList, engine);
+    // The engine's thread is busy until the words end: the withdrawal, read on the host's other
+    // thread meanwhile, must reach the engine through `cut`, and the caller learns that it
+    // should wake the engine.
+    ScriptedEngine scripted;
+    SpeechHostQueue queue;
+    const SpeechRequest cue{7, QStringLiteral("speakToEnd"), QStringLiteral("Home"), 0};
+    QVERIFY(!queue.withdraw(3)); // nothing running
+    std::optional<bool> running;
+    if (withdrawn)
+        scripted.during = [&] { running = queue.withdraw(cue.id); };
+    const SpeechReply reply = queue.run(scripted, cue);
+    QCOMPARE(reply.answer.failed, withdrawn);
+    QCOMPARE(running, withdrawn ? std::optional<bool>(true) : std::nullopt);
+    // A cut cue costs nothing later: the next request runs as usual.
+    queue.stopWithdrawn(scripted);
+    QVERIFY(!queue.run(scripted, {9, QStringLiteral("setVolume"), {}, 1}).answer.failed);
     QCOMPARE(scripted.calls, engine + QStringList{"setVolume"});
 }
 
