@@ -5,6 +5,7 @@
 #include <sapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace orvanel {
@@ -16,6 +17,11 @@ constexpr const wchar_t *oneCoreVoices = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microso
 
 // No real machine has this many voices; an enumerator that never ends must not hold the host.
 constexpr int maxVoicesPerCategory = 1000;
+
+// The longest a cue may take to be said; the app gives up on it before that.
+constexpr auto longestCue = std::chrono::seconds(15);
+// How often a cue being spoken looks whether it is still wanted.
+constexpr ULONG cutCheckMs = 50;
 
 // A string SAPI allocated, handed over and freed.
 QString takeString(wchar_t *text)
@@ -54,15 +60,14 @@ SapiSpeechEngine::~SapiSpeechEngine()
         ::CoUninitialize();
 }
 
-void SapiSpeechEngine::_listVoices(const wchar_t *categoryId)
+void SapiSpeechEngine::_forEachToken(const wchar_t *categoryId,
+                                     const std::function<bool(ISpObjectToken *)> &each)
 {
     ISpObjectTokenCategory *category = nullptr;
     if (FAILED(::CoCreateInstance(CLSID_SpObjectTokenCategory, nullptr, CLSCTX_ALL,
                                   IID_ISpObjectTokenCategory, reinterpret_cast<void **>(&category))))
         return;
     IEnumSpObjectTokens *tokens = nullptr;
-    // A category this Windows does not have (no OneCore before Windows 10, none under Wine) just
-    // adds no voices.
     if (SUCCEEDED(category->SetId(categoryId, FALSE)) &&
         SUCCEEDED(category->EnumTokens(nullptr, nullptr, &tokens))) {
         for (int i = 0; i < maxVoicesPerCategory; ++i) {
@@ -70,19 +75,36 @@ void SapiSpeechEngine::_listVoices(const wchar_t *categoryId)
             ULONG fetched = 0;
             if (tokens->Next(1, &token, &fetched) != S_OK || fetched != 1 || !token)
                 break;
-            Voice voice{token, {}};
-            ISpDataKey *attributes = nullptr;
-            if (SUCCEEDED(token->OpenKey(L"Attributes", &attributes))) {
-                wchar_t *language = nullptr;
-                if (SUCCEEDED(attributes->GetStringValue(L"Language", &language)))
-                    voice.languages = languageTags(takeString(language));
-                attributes->Release();
-            }
-            _voices.append(voice);
+            if (!each(token))
+                break;
         }
         tokens->Release();
     }
     category->Release();
+}
+
+QString SapiSpeechEngine::_tokenName(ISpObjectToken *token)
+{
+    wchar_t *name = nullptr;
+    return SUCCEEDED(token->GetStringValue(nullptr, &name)) ? takeString(name) : QString();
+}
+
+void SapiSpeechEngine::_listVoices(const wchar_t *categoryId)
+{
+    // A category this Windows does not have (no OneCore before Windows 10, none under Wine) just
+    // adds no voices.
+    _forEachToken(categoryId, [this](ISpObjectToken *token) {
+        Voice voice{token, {}};
+        ISpDataKey *attributes = nullptr;
+        if (SUCCEEDED(token->OpenKey(L"Attributes", &attributes))) {
+            wchar_t *language = nullptr;
+            if (SUCCEEDED(attributes->GetStringValue(L"Language", &language)))
+                voice.languages = languageTags(takeString(language));
+            attributes->Release();
+        }
+        _voices.append(voice);
+        return true;
+    });
 }
 
 SpeechAnswer SapiSpeechEngine::_unavailable() const
@@ -101,6 +123,7 @@ SpeechAnswer SapiSpeechEngine::setLanguage(const QString &localeTag)
     if (!_voice)
         return _unavailable();
     // A language no voice speaks is left to the caller, who checks the list.
+    _localeTag = localeTag;
     const auto speaks = [&](const Voice &v) { return v.languages.contains(localeTag); };
     const auto it = std::find_if(_voices.cbegin(), _voices.cend(), speaks);
     if (it == _voices.cend())
@@ -214,6 +237,110 @@ QString SapiSpeechEngine::errorText(const QString &what, long result)
     const QString code = QStringLiteral("0x%1").arg(static_cast<quint32>(result), 8, 16, QLatin1Char('0'));
     return words.isEmpty() ? QStringLiteral("%1 (error %2)").arg(what, code)
                            : QStringLiteral("%1: %2 (%3)").arg(what, words, code);
+}
+
+SpeechAnswer SapiSpeechEngine::speakToEnd(const QString &text, const std::function<bool()> &cut)
+{
+    SpeechAnswer said = speak(text);
+    if (said.failed)
+        return said;
+    // SAPI speaks on a thread of its own; this one waits in slices, looking between them whether
+    // the cue was withdrawn.
+    const auto deadline = std::chrono::steady_clock::now() + longestCue;
+    for (;;) {
+        const HRESULT waited = _voice->WaitUntilDone(cutCheckMs);
+        if (waited == S_OK)
+            return {};
+        if (FAILED(waited)) {
+            (void)stop();
+            return SpeechAnswer::failure(
+                errorText(QStringLiteral("Windows speech could not tell when the cue ended"), waited));
+        }
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        if (late || cut()) {
+            (void)stop();
+            return SpeechAnswer::failure(
+                late ? QStringLiteral("Windows speech did not finish the cue in time.")
+                     : QStringLiteral("The cue was cut."));
+        }
+    }
+}
+
+SpeechAnswer SapiSpeechEngine::voices(const QString &localeTag)
+{
+    if (!_voice)
+        return _unavailable();
+    SpeechAnswer answer;
+    answer.languages = QStringList();
+    for (const Voice &voice : std::as_const(_voices)) {
+        if (!voice.languages.contains(localeTag))
+            continue;
+        const QString name = _tokenName(voice.token);
+        if (!name.isEmpty() && !answer.languages->contains(name))
+            answer.languages->append(name);
+    }
+    return answer;
+}
+
+SpeechAnswer SapiSpeechEngine::setVoice(const QString &name)
+{
+    if (!_voice)
+        return _unavailable();
+    if (name.isEmpty())
+        return setLanguage(_localeTag);
+    for (const Voice &voice : std::as_const(_voices)) {
+        if (voice.languages.contains(_localeTag) && _tokenName(voice.token) == name)
+            return _answer(_voice->SetVoice(voice.token),
+                           QStringLiteral("Windows speech could not choose the voice \"%1\"").arg(name));
+    }
+    return SpeechAnswer::failure(
+        QStringLiteral("The voice \"%1\" is not offered for %2.").arg(name.left(80), _localeTag));
+}
+
+SpeechAnswer SapiSpeechEngine::outputs()
+{
+    if (!_voice)
+        return _unavailable();
+    SpeechAnswer answer;
+    answer.languages = QStringList{QStringLiteral("\tDefault output")};
+    _forEachToken(SPCAT_AUDIOOUT, [&](ISpObjectToken *token) {
+        wchar_t *id = nullptr;
+        if (SUCCEEDED(token->GetId(&id))) {
+            const QString tokenId = takeString(id);
+            QString name = _tokenName(token);
+            if (name.isEmpty())
+                name = tokenId.section(QLatin1Char('\\'), -1);
+            // Tab and line ends would break the list's entries.
+            name.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (!tokenId.contains(QLatin1Char('\t')))
+                answer.languages->append(tokenId + QLatin1Char('\t') + name);
+        }
+        token->Release();
+        return true;
+    });
+    return answer;
+}
+
+SpeechAnswer SapiSpeechEngine::setOutput(const QString &id)
+{
+    if (!_voice)
+        return _unavailable();
+    if (id.isEmpty())
+        return _answer(_voice->SetOutput(nullptr, TRUE),
+                       QStringLiteral("Windows speech could not go back to the default output"));
+    HRESULT result = S_FALSE;
+    _forEachToken(SPCAT_AUDIOOUT, [&](ISpObjectToken *token) {
+        wchar_t *tokenId = nullptr;
+        const bool match = SUCCEEDED(token->GetId(&tokenId)) && takeString(tokenId) == id;
+        if (match)
+            result = _voice->SetOutput(token, TRUE);
+        token->Release();
+        return !match;
+    });
+    if (result == S_FALSE)
+        return SpeechAnswer::failure(
+            QStringLiteral("The audio output \"%1\" is not there.").arg(id.left(200)));
+    return _answer(result, QStringLiteral("Windows speech could not send the cues to that output"));
 }
 
 std::unique_ptr<SpeechEngine> createPlatformSpeechEngine(SpeechRole)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct ISpVoice;
@@ -19,6 +20,12 @@ namespace orvanel {
 // that builds the engine, which must make every call. Every call returns at once with what SAPI
 // answered; nothing here waits or retries, so an engine that fails every call (as Wine's does)
 // costs one error per request and no CPU.
+//
+// For the cue voice: a cue is spoken asynchronously and waited for in short slices
+// (ISpVoice::WaitUntilDone), between which the engine looks whether the cue is still wanted; the
+// audio outputs are the tokens of SAPI's audio output category, and ISpVoice::SetOutput sends
+// this engine's voice (the cue host's own) to one of them, while the person's words, in the other
+// host, stay on the default output.
 class SapiSpeechEngine final : public SpeechEngine
 {
 public:
@@ -34,6 +41,11 @@ public:
     SpeechAnswer speak(const QString &text) override;
     SpeechAnswer stop() override;
     SpeechAnswer voiceName() override;
+    SpeechAnswer speakToEnd(const QString &text, const std::function<bool()> &cut) override;
+    SpeechAnswer voices(const QString &localeTag) override;
+    SpeechAnswer setVoice(const QString &name) override;
+    SpeechAnswer outputs() override;
+    SpeechAnswer setOutput(const QString &id) override;
 
     // A token's "Language" attribute (hexadecimal LCIDs, ';'-separated: "409;9") as locale tags
     // ("en-US"); what cannot be read is left out.
@@ -54,6 +66,9 @@ private:
     };
 
     void _listVoices(const wchar_t *category);
+    // The tokens of a category, each handed to `each` (which releases it) until it says stop.
+    static void _forEachToken(const wchar_t *category, const std::function<bool(ISpObjectToken *)> &each);
+    [[nodiscard]] static QString _tokenName(ISpObjectToken *token);
     [[nodiscard]] SpeechAnswer _unavailable() const;
     // Success, or the failure `what` with SAPI's result code.
     [[nodiscard]] static SpeechAnswer _answer(long result, const QString &what);
@@ -62,6 +77,7 @@ private:
     ISpVoice *_voice = nullptr;
     long _created = 0; // the result of creating the voice, for the error text
     QList<Voice> _voices;
+    QString _localeTag; // the language set last
 };
 
 } // namespace orvanel
