@@ -186,10 +186,7 @@ void HostedCueVoice::_report(const QString &error)
     if (_reported)
         return;
     _reported = true;
-    _console.writeLine(
-        QStringLiteral("The cue voice could not speak: %1 (said once; the scan goes on without cues "
-                       "while this lasts)")
-            .arg(error));
+    _console.writeLine(QStringLiteral("The cue voice could not speak: %1").arg(error));
 }
 
 } // namespace orvanel

@@ -41,9 +41,9 @@ public:
     // The cue voice's calls; an engine without them speaks like speak() and offers only the
     // system's default output.
     //
-    // Speaks `text` and returns once it has been spoken to its end (no error), or failed, or was
-    // cut short (an error): `cut` is asked while the words are spoken, at least every few tenths
-    // of a second and at every interrupt(), and when it says so the words stop at once.
+    // Speaks `text` and returns once it has been spoken to its end or cut off by other speech
+    // (no error), or failed, or was cut short (an error): `cut` is asked while the words are spoken, at least
+    // every few tenths of a second and at every interrupt(), and when it says so the words stop at once.
     virtual SpeechAnswer speakToEnd(const QString &text, const std::function<bool()> &cut);
     // Any thread: a speakToEnd() under way asks its `cut` now.
     virtual void interrupt() {}

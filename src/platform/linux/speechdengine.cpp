@@ -308,8 +308,12 @@ SpeechAnswer SpeechdEngine::speakToEnd(const QString &text, const std::function<
     for (;;) {
         if (contains(e.ended))
             return {};
-        if (contains(e.cancelled))
-            return SpeechAnswer::failure(QStringLiteral("The cue was cancelled by other speech."));
+        // The person's words cut the cue off: it is over, and nothing failed.
+        if (contains(e.cancelled)) {
+            SpeechAnswer over;
+            over.text = QStringLiteral("cut off by other speech");
+            return over;
+        }
         lock.unlock();
         const bool late = std::chrono::steady_clock::now() >= deadline;
         if (late || cut()) {

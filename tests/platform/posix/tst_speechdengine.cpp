@@ -102,6 +102,7 @@ private slots:
     void cueIsFinishedOnceSpokenToItsEnd();
     void cutCueStopsAndTheNextIsSpoken();
     void cueVoicesAreTheLanguagesOwn();
+    void personsWordsCutTheCueOff();
     void serviceKilledMidRunFailsThenSpeaksAgain();
     void missingServiceAnswersNothingAndFails();
     void voiceListing_data();
@@ -391,31 +392,33 @@ void TestSpeechdEngine::cutCueStopsAndTheNextIsSpoken()
     auto cues = cueVoice(clock, console);
     const QString audio = _dir.filePath(QStringLiteral("tts.raw"));
 
-    // The whole long cue, for comparison.
     std::optional<QString> finished;
+    const auto sayAndWait = [&](const QString &text) {
+        finished.reset();
+        cues->say(text, [&](const QString &error) { finished = error; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+        QCOMPARE(*finished, QString());
+    };
+    // The whole long cue from a host that is ready, for comparison.
+    sayAndWait(QStringLiteral("Home"));
     QElapsedTimer took;
     took.start();
-    cues->say(longCue(), [&](const QString &error) { finished = error; });
-    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
-    QCOMPARE(*finished, QString());
+    sayAndWait(longCue());
     const qint64 whole = took.elapsed();
-
-    // Cut as soon as its audio starts: the rest is never written, and it never finishes.
     (void)lastChange(audio);
-    const AudioMark before(audio);
+
+    // Cut a quarter of the way through: it never finishes, and the rest of its audio is never
+    // written. (The service may write a cue's audio in bursts, so its start cannot be watched.)
     bool cutFinished = false;
     cues->say(longCue(), [&](const QString &) { cutFinished = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(before.changed(), engineTimeoutMs);
+    QTest::qWait(static_cast<int>(whole / 4));
     cues->cut();
     const qint64 after = lastChange(audio);
     qInfo("the whole cue took %lld ms; audio stopped %lld ms after the cut", whole, after);
     QVERIFY2(after < whole / 2, qPrintable(QStringLiteral("%1 ms of %2").arg(after).arg(whole)));
 
     // The host is free again at once: the next cue is spoken to its end.
-    finished.reset();
-    cues->say(QStringLiteral("Home"), [&](const QString &error) { finished = error; });
-    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
-    QCOMPARE(*finished, QString());
+    sayAndWait(QStringLiteral("Home"));
     QVERIFY(!cutFinished);
     QCOMPARE(console.lines, QStringList());
 }
@@ -449,6 +452,41 @@ void TestSpeechdEngine::cueVoicesAreTheLanguagesOwn()
     QCOMPARE(console.lines.size(), 1);
     QVERIFY2(console.lines.first().contains(QStringLiteral("No Such Voice")),
              qPrintable(console.lines.first()));
+}
+
+void TestSpeechdEngine::personsWordsCutTheCueOff()
+{
+    if (!_skipReason.isEmpty())
+        QSKIP(qPrintable(_skipReason));
+    // Words never wait behind a cue: the service drops the cue for them, and the cue counts as
+    // over, not failed.
+    QVERIFY(_factory);
+    test::RecordingConsole console;
+    test::ManualClock clock;
+    auto cues = cueVoice(clock, console);
+    std::optional<QString> finished;
+    QElapsedTimer took;
+    const auto say = [&](const QString &text) {
+        finished.reset();
+        took.start();
+        cues->say(text, [&](const QString &error) { finished = error; });
+    };
+    say(QStringLiteral("Home"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+    say(longCue());
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+    const qint64 whole = took.elapsed();
+
+    say(longCue());
+    QTest::qWait(static_cast<int>(whole / 4));
+    auto tts = _factory->create();
+    QCOMPARE(speakAsTheBoardDoes(*tts, QStringLiteral("en-US"), QStringLiteral("water")).last(),
+             QStringLiteral("spoken"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), engineTimeoutMs);
+    qInfo("the whole cue took %lld ms; cut off by the words after %lld ms", whole, took.elapsed());
+    QCOMPARE(*finished, QString());
+    QVERIFY2(took.elapsed() < whole * 3 / 4, "the cue went on over the words");
+    QCOMPARE(console.lines, QStringList());
 }
 
 void TestSpeechdEngine::serviceKilledMidRunFailsThenSpeaksAgain()
