@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 using namespace orvanel;
@@ -19,6 +20,7 @@ private slots:
     void rateAndVolumeFollowTheAppScale();
     void errorTextNamesWhatFailedAndTheCode();
     void everyCallAnswersWithTheMachinesSapi();
+    void cueCallsAnswerWithTheMachinesSapi();
 };
 
 // a token's Language attribute -> the tags
@@ -101,6 +103,49 @@ void TestSapiSpeechEngine::everyCallAnswersWithTheMachinesSapi()
     const SpeechAnswer blank = engine.speak("  ");
     QVERIFY(blank.failed);
     QVERIFY(!blank.error.isEmpty());
+}
+
+void TestSapiSpeechEngine::cueCallsAnswerWithTheMachinesSapi()
+{
+    SapiSpeechEngine engine;
+    const auto wellFormed = [](const SpeechAnswer &answer) {
+        return !answer.failed || (!answer.error.isEmpty() && !answer.error.contains('\n'));
+    };
+    // The audio outputs: the default first, then SAPI's output tokens, each "id<TAB>name".
+    const SpeechAnswer outputs = engine.outputs();
+    QVERIFY2(wellFormed(outputs), qPrintable(outputs.error));
+    if (!outputs.failed) {
+        QVERIFY(outputs.languages && !outputs.languages->isEmpty());
+        QCOMPARE(outputs.languages->first(), QStringLiteral("\tDefault output"));
+        for (const QString &entry : outputs.languages->mid(1)) {
+            const QStringList parts = entry.split(u'\t');
+            QCOMPARE(parts.size(), 2);
+            QVERIFY2(!parts[0].isEmpty() && !parts[1].isEmpty(), qPrintable(entry));
+            // The cue voice sent to each listed output in turn.
+            const SpeechAnswer set = engine.setOutput(parts[0]);
+            QVERIFY2(!set.failed, qPrintable(set.error));
+        }
+        qInfo() << "audio outputs:" << *outputs.languages;
+        QVERIFY2(!engine.setOutput({}).failed, "back to the default output");
+        const SpeechAnswer gone = engine.setOutput(QStringLiteral("HKEY_LOCAL_MACHINE\\No\\Such\\Output"));
+        QVERIFY(gone.failed);
+        QVERIFY(gone.error.contains(QStringLiteral("not there")));
+    }
+
+    const SpeechAnswer voices = engine.voices(QStringLiteral("en-US"));
+    QVERIFY2(wellFormed(voices), qPrintable(voices.error));
+    QVERIFY(engine.setVoice(QStringLiteral("No Such Voice")).failed);
+
+    // A cue spoken to its end returns when SAPI says it ended (or at once with SAPI's error, as
+    // under Wine); one cut at once returns at once, never waiting for its end.
+    const SpeechAnswer spoken = engine.speakToEnd(QStringLiteral("Home"), [] { return false; });
+    QVERIFY2(wellFormed(spoken), qPrintable(spoken.error));
+    qInfo() << "a cue spoken to its end:" << (spoken.failed ? spoken.error : QStringLiteral("ended"));
+    QElapsedTimer took;
+    took.start();
+    const SpeechAnswer cut = engine.speakToEnd(QStringLiteral("Picture Communication"), [] { return true; });
+    QVERIFY2(wellFormed(cut), qPrintable(cut.error));
+    QVERIFY2(took.elapsed() < 5000, "a cut cue was waited for");
 }
 
 ORVANEL_TEST_MAIN(TestSapiSpeechEngine)
