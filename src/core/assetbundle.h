@@ -49,13 +49,14 @@ public:
     virtual void readDecoded(const QString &path, const QObject *context, Decode decode, Deliver deliver) = 0;
 
     // The same, typed: `done` gets what `decode` made of the text.
-    template<typename DecodeFn, typename DoneFn>
+    template <typename DecodeFn, typename DoneFn>
     void readText(const QString &path, const QObject *context, DecodeFn decode, DoneFn done)
     {
         using Result = std::invoke_result_t<DecodeFn &, const AssetText &>;
         auto made = std::make_shared<std::optional<Result>>();
         readDecoded(
-            path, context, [decode = std::move(decode), made](const AssetText &text) { made->emplace(decode(text)); },
+            path, context,
+            [decode = std::move(decode), made](const AssetText &text) { made->emplace(decode(text)); },
             [done = std::move(done), made] {
                 if (*made)
                     done(std::move(**made));
@@ -65,7 +66,8 @@ public:
     // Reads an asset as UTF-8 text; `done` runs as `deliver` does above.
     void readText(const QString &path, const QObject *context, TextCallback done)
     {
-        readText(path, context, [](const AssetText &text) { return text; }, std::move(done));
+        readText(
+            path, context, [](const AssetText &text) { return text; }, std::move(done));
     }
 
     // Reads an asset's bytes at once (pictures, sounds, fonts); nothing for a path that is missing,
@@ -79,6 +81,14 @@ public:
     // The absolute file path of an asset that exists inside the bundle; nothing for a path that
     // is missing or that would lead outside the bundle.
     [[nodiscard]] virtual std::optional<QString> resolve(const QString &path) const = 0;
+
+    // A number that changes whenever what the bundle serves may have changed (a vocabulary put in
+    // place, replaced or removed while the app runs), so that what was made of its files (kept
+    // pictures, a board's categories) is made again. Cheap: asked for every picture drawn.
+    [[nodiscard]] virtual quint64 generation() const { return 0; }
+    // Looks whether the files changed since it last looked (a board is about to be shown), then
+    // answers generation().
+    virtual quint64 lookForChanges() { return generation(); }
 };
 
 } // namespace orvanel

@@ -9,8 +9,8 @@
 #include "colors.h"
 #include "console.h"
 #include "frequentwords.h"
-#include "messagebar.h"
 #include "groupframe.h"
+#include "messagebar.h"
 #include "navigationrow.h"
 #include "navigator.h"
 #include "picturecache.h"
@@ -367,6 +367,8 @@ void CategorySelection::_loadCategories()
                 return;
             }
             _state->_categories = std::move(loaded.value.first);
+            // Read again, the list may be shorter than the page shown.
+            _state->_currentPage = std::min(_state->_currentPage, _lastPage());
             _state->_frequentFirst = loaded.value.second;
             _state->_cardsStale = true;
             // Rows that came with the cards are scanned from the first.
@@ -374,6 +376,13 @@ void CategorySelection::_loadCategories()
                 _state->_timer.clearAndRestart();
             _redraw();
         });
+    _catalogueGeneration = app().assets.generation();
+}
+
+void CategorySelection::followCatalogue()
+{
+    if (!isDisposed() && app().assets.generation() != _catalogueGeneration)
+        _loadCategories();
 }
 
 void CategorySelection::_startHighlighting()
@@ -408,7 +417,8 @@ int CategorySelection::_pageItemCount() const
 
 bool CategorySelection::_declareScanGroups()
 {
-    QList<ScanGroup> groups = boardscan::layout(columnsFor(_state->_perPage), _pageItemCount(), _state->_perPage);
+    QList<ScanGroup> groups =
+        boardscan::layout(columnsFor(_state->_perPage), _pageItemCount(), _state->_perPage);
     if (_messageBar)
         MessageBar::addTo(groups, _state->_perPage + 3, app().setup.messageBar.scannedFirst);
     return _state->_timer.setGroups(groups);
@@ -463,7 +473,8 @@ void CategorySelection::_handleButtonClick(int position)
     }));
 }
 
-void CategorySelection::_openSymbolBoard(const QString &name, const std::optional<QList<SymbolEntry>> &symbols)
+void CategorySelection::_openSymbolBoard(const QString &name,
+                                         const std::optional<QList<SymbolEntry>> &symbols)
 {
     navigator().push(new CategorySpecific(app(), navigator(), name, symbols));
 }
@@ -605,10 +616,19 @@ void CategorySelection::_buildNavigationRow()
     }
 }
 
-ScanCycle *CategorySelection::scanCycle() { return &_state->_timer; }
+ScanCycle *CategorySelection::scanCycle()
+{
+    return &_state->_timer;
+}
 
-QWidget *CategorySelection::scanGroupWidget() const { return _groupFrame; }
+QWidget *CategorySelection::scanGroupWidget() const
+{
+    return _groupFrame;
+}
 
-bool CategorySelection::isGroupLit() const { return _state->_timer.litGroup() != nullptr; }
+bool CategorySelection::isGroupLit() const
+{
+    return _state->_timer.litGroup() != nullptr;
+}
 
 } // namespace orvanel

@@ -36,7 +36,10 @@ public:
     [[nodiscard]] ScanCycle *scanCycle() override;
     // The card places of the page, then forward, back and home.
     [[nodiscard]] QList<QWidget *> scanWidgets() const override;
-    [[nodiscard]] int litScanPosition() const override { return static_cast<int>(highlighted().indexOf(true)); }
+    [[nodiscard]] int litScanPosition() const override
+    {
+        return static_cast<int>(highlighted().indexOf(true));
+    }
 
     [[nodiscard]] const QList<Category> &categories() const;
     [[nodiscard]] int perPage() const;
@@ -49,6 +52,9 @@ public:
     [[nodiscard]] MessageBar *messageBar() const { return _messageBar; }
     // The first category holds the symbols the person chose most (Frequent).
     [[nodiscard]] bool frequentFirst() const;
+    // Reads the categories again when the vocabulary changed since they were read (shown again
+    // after its symbol board was closed, say).
+    void followCatalogue();
 
 protected:
     // The drawing steps, each of which may fail on its own.
@@ -65,6 +71,7 @@ private:
     friend class CategorySelectionState;
 
     void _loadCategories();
+    quint64 _catalogueGeneration = 0; // of the assets the categories were read from
     void _startHighlighting();
     void _handleButtonClick(int position);
     void _nextPage();

@@ -8,8 +8,16 @@
 namespace orvanel {
 
 PictureCache::PictureCache(AssetBundle &assets, Console &console, qint64 budgetBytes)
-    : _assets(assets), _console(console), _budget(budgetBytes)
+    : _assets(assets), _console(console), _budget(budgetBytes), _generation(assets.generation())
 {
+}
+
+void PictureCache::_follow()
+{
+    if (const quint64 now = _assets.generation(); now != _generation) {
+        clear();
+        _generation = now;
+    }
 }
 
 QImage PictureCache::_decode(const QString &path)
@@ -27,15 +35,16 @@ QImage PictureCache::_decode(const QString &path)
 
 QPixmap PictureCache::picture(const QString &path, QSize size)
 {
+    _follow();
     const QString key = QStringLiteral("fit|%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
     if (const QPixmap *kept = _find(key))
         return *kept;
     const QImage image = _decode(path);
     QPixmap pixmap;
     if (!image.isNull()) {
-        pixmap = size.isEmpty() ? QPixmap::fromImage(image)
-                                : QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio,
-                                                                  Qt::SmoothTransformation));
+        pixmap = size.isEmpty()
+                     ? QPixmap::fromImage(image)
+                     : QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     _remember(key, pixmap);
     return pixmap;
@@ -43,6 +52,7 @@ QPixmap PictureCache::picture(const QString &path, QSize size)
 
 QPixmap PictureCache::covering(const QString &path, QSize size)
 {
+    _follow();
     const QString key = QStringLiteral("cover|%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
     if (const QPixmap *kept = _find(key))
         return *kept;

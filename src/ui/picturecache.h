@@ -16,8 +16,9 @@ class Console;
 // Only the scaled pictures are kept, never the decoded files: the background photo alone decodes
 // to 8 MB, and a symbol to 256 KB, more than any card shows of it. A new size reads the file
 // again. What is kept is bounded in bytes: the pictures used least recently go first, so a day of
-// visiting every board does not keep every picture at every size. A picture file that is there but
-// cannot be served (too large) writes one console line each time it is read.
+// visiting every board does not keep every picture at every size. Whatever is kept is dropped when
+// the bundle's files change (its generation), so a replaced vocabulary never shows old pictures. A picture
+// file that is there but cannot be served (too large) writes one console line each time it is read.
 class PictureCache
 {
 public:
@@ -40,6 +41,7 @@ private:
         QPixmap pixmap;
         std::list<QString>::iterator use;
     };
+    void _follow();
     [[nodiscard]] QImage _decode(const QString &path);
     [[nodiscard]] const QPixmap *_find(const QString &key);
     void _remember(const QString &key, const QPixmap &pixmap);
@@ -52,6 +54,7 @@ private:
     std::list<QString> _uses; // most recently used first
     qint64 _bytes = 0;
     int _decodes = 0;
+    quint64 _generation = 0;
 };
 
 } // namespace orvanel

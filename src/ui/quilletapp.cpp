@@ -51,7 +51,8 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     const AppContext &ctx = _app;
     _navigator->setRoutes({
         {routes::homeScreen, [&ctx](Navigator &n) { return new HomeScreen(ctx, n); }},
-        {QStringLiteral("category_selection"), [&ctx](Navigator &n) { return new CategorySelection(ctx, n); }},
+        {QStringLiteral("category_selection"),
+         [&ctx](Navigator &n) { return new CategorySelection(ctx, n); }},
         {routes::xylophonePage, [&ctx](Navigator &n) { return new XylophonePage(ctx, n); }},
         {routes::settingsScreen, [&ctx](Navigator &n) { return new SettingsScreen(ctx, n); }},
         {routes::languagePage, [&ctx](Navigator &n) { return new LanguagePage(ctx, n); }},
@@ -70,7 +71,10 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
     connect(setupShortcut, &QShortcut::activated, this, [this] { openSetup(); });
 }
 
-SetupWindow *QuilletApp::setupWindow() const { return _setupWindow; }
+SetupWindow *QuilletApp::setupWindow() const
+{
+    return _setupWindow;
+}
 
 SetupWindow *QuilletApp::openSetup()
 {
@@ -142,6 +146,11 @@ bool QuilletApp::_boardOpen() const
 
 void QuilletApp::_followVocabularies()
 {
+    // A vocabulary installed, replaced or removed since (by this window or any other process)
+    // shows from this board on; an uncovered category board reads its categories again.
+    _app.assets.lookForChanges();
+    if (auto *board = qobject_cast<CategorySelection *>(_navigator->top()))
+        board->followCatalogue();
     if (_chosenVocabularies && !_boardOpen()) {
         std::tie(_app.setup.englishVocabulary, _app.setup.tamilVocabulary) = *_chosenVocabularies;
         _chosenVocabularies.reset();

@@ -3,11 +3,14 @@
 #include "categoryspecific.h"
 #include "creditstab.h"
 #include "harness.h"
+#include "picturecache.h"
 #include "testmain.h"
+#include "testpictures.h"
 #include "vocabularyassetbundle.h"
 #include "vocabularyimporter.h"
 #include "vocabularystore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,6 +29,8 @@ private slots:
     void routing();
     void aMissingVocabularyShowsTheBuiltInOne();
     void theAboutPageCreditsTheImportedBoards();
+    void aVocabularyChangedWhileTheAppRunsShowsOnTheNextBoard_data();
+    void aVocabularyChangedWhileTheAppRunsShowsOnTheNextBoard();
 
 private:
     std::unique_ptr<QTemporaryDir> _dir;
@@ -48,7 +53,8 @@ void TestVocabularyBoards::init()
     _dir = std::make_unique<QTemporaryDir>();
     _store = std::make_unique<VocabularyStore>(_dir->path());
     const ImportResult imported = VocabularyImporter(*_store).import(
-        QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/lots_of_stuff.obz"), QStringLiteral("Home words"), {});
+        QStringLiteral(ORVANEL_TEST_DIR "/fixtures/boards/lots_of_stuff.obz"), QStringLiteral("Home words"),
+        {});
     QVERIFY2(imported.ok(), qPrintable(imported.error));
     QFile f(QStringLiteral(ORVANEL_DATA_DIR "/lib/assets/english_category.json"));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -62,7 +68,8 @@ void TestVocabularyBoards::theBoardsShowAndSpeakTheChosenVocabulary()
     h.setup.englishVocabulary = QStringLiteral("Home words");
     h.speech.autoAnswer = true;
     VocabularyAssetBundle assets(h.assets, _dir->path(), h.setup, h.preferences, h.console);
-    const AppContext context{h.clock, h.console, assets, h.speech, h.audio, h.urlOpener, h.preferences, h.setup, nullptr};
+    const AppContext context{h.clock,     h.console,     assets,  h.speech, h.audio,
+                             h.urlOpener, h.preferences, h.setup, nullptr};
     QuilletApp app(context);
     app.resize(1280, 800);
     app.show();
@@ -101,25 +108,51 @@ void TestVocabularyBoards::routing_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("no choice: the catalogue is the built-in one")
-        << "lib/assets/english_category.json" << "english" << "" << "";
-    QTest::newRow("no choice: pictures are the built-in ones") << "lib/assets/symbols/apple.png" << "english" << "" << "";
-    QTest::newRow("chosen: the catalogue") << "lib/assets/english_category.json" << "english" << "Home words"
+    QTest::newRow("no choice: the catalogue is the built-in one") << "lib/assets/english_category.json"
+                                                                  << "english"
+                                                                  << ""
+                                                                  << "";
+    QTest::newRow("no choice: pictures are the built-in ones") << "lib/assets/symbols/apple.png"
+                                                               << "english"
+                                                               << ""
+                                                               << "";
+    QTest::newRow("chosen: the catalogue") << "lib/assets/english_category.json"
+                                           << "english"
+                                           << "Home words"
                                            << "catalogue.json";
-    QTest::newRow("chosen: a picture") << "lib/assets/symbols/1.png" << "english" << "Home words" << "symbols/1.png";
+    QTest::newRow("chosen: a picture") << "lib/assets/symbols/1.png"
+                                       << "english"
+                                       << "Home words"
+                                       << "symbols/1.png";
     QTest::newRow("chosen: a picture that is not there is not taken from the built-in set")
-        << "lib/assets/symbols/apple.png" << "english" << "Home words" << "none";
+        << "lib/assets/symbols/apple.png"
+        << "english"
+        << "Home words"
+        << "none";
     QTest::newRow("chosen: no way out of the vocabulary's folder")
-        << "lib/assets/symbols/../../../outside.png" << "english" << "Home words" << "none";
-    QTest::newRow("chosen: the background stays the app's") << "./lib/assets/test.jpg" << "english" << "Home words" << "";
-    QTest::newRow("chosen for English, Tamil shown: the built-in Tamil")
-        << "lib/assets/tamil_category.json" << "tamil" << "Home words" << "";
-    QTest::newRow("chosen for English, Tamil shown: built-in pictures")
-        << "lib/assets/symbols/apple.png" << "tamil" << "Home words" << "";
-    QTest::newRow("chosen: the record of its import") << vocabulary::recordPath("english") << "english" << "Home words"
+        << "lib/assets/symbols/../../../outside.png"
+        << "english"
+        << "Home words"
+        << "none";
+    QTest::newRow("chosen: the background stays the app's") << "./lib/assets/test.jpg"
+                                                            << "english"
+                                                            << "Home words"
+                                                            << "";
+    QTest::newRow("chosen for English, Tamil shown: the built-in Tamil") << "lib/assets/tamil_category.json"
+                                                                         << "tamil"
+                                                                         << "Home words"
+                                                                         << "";
+    QTest::newRow("chosen for English, Tamil shown: built-in pictures") << "lib/assets/symbols/apple.png"
+                                                                        << "tamil"
+                                                                        << "Home words"
+                                                                        << "";
+    QTest::newRow("chosen: the record of its import") << vocabulary::recordPath("english") << "english"
+                                                      << "Home words"
                                                       << "vocabulary.json";
     QTest::newRow("no choice: no record, whatever the app's bundle holds")
-        << vocabulary::recordPath("english") << "english" << "" << "none";
+        << vocabulary::recordPath("english") << "english"
+        << ""
+        << "none";
 }
 
 void TestVocabularyBoards::routing()
@@ -151,7 +184,9 @@ void TestVocabularyBoards::routing()
         QCOMPARE(assets.readBytes(path), std::optional<QByteArray>("built-in"));
     } else {
         QVERIFY(resolved);
-        QCOMPARE(*resolved, QFileInfo(_store->folder(QStringLiteral("Home words")) + u'/' + expected).canonicalFilePath());
+        QCOMPARE(
+            *resolved,
+            QFileInfo(_store->folder(QStringLiteral("Home words")) + u'/' + expected).canonicalFilePath());
     }
 }
 
@@ -161,10 +196,13 @@ void TestVocabularyBoards::aMissingVocabularyShowsTheBuiltInOne()
     h.assets.put(QStringLiteral("lib/assets/english_category.json"), "built-in");
     h.setup.englishVocabulary = QStringLiteral("Removed");
     VocabularyAssetBundle assets(h.assets, _dir->path(), h.setup, h.preferences, h.console);
-    QCOMPARE(assets.readBytes(QStringLiteral("lib/assets/english_category.json")), std::optional<QByteArray>("built-in"));
-    QCOMPARE(assets.readBytes(QStringLiteral("lib/assets/english_category.json")), std::optional<QByteArray>("built-in"));
+    QCOMPARE(assets.readBytes(QStringLiteral("lib/assets/english_category.json")),
+             std::optional<QByteArray>("built-in"));
+    QCOMPARE(assets.readBytes(QStringLiteral("lib/assets/english_category.json")),
+             std::optional<QByteArray>("built-in"));
     QCOMPARE(h.console.lines.size(), 1);
-    QVERIFY(h.console.lines.first().startsWith(QStringLiteral("Vocabulary \"Removed\" chosen for english is not in")));
+    QVERIFY(h.console.lines.first().startsWith(
+        QStringLiteral("Vocabulary \"Removed\" chosen for english is not in")));
 }
 
 // The licence and author the imported boards carry reach the about page through the chosen
@@ -174,7 +212,8 @@ void TestVocabularyBoards::theAboutPageCreditsTheImportedBoards()
     Harness h;
     h.setup.englishVocabulary = QStringLiteral("Home words");
     VocabularyAssetBundle assets(h.assets, _dir->path(), h.setup, h.preferences, h.console);
-    const AppContext context{h.clock, h.console, assets, h.speech, h.audio, h.urlOpener, h.preferences, h.setup, nullptr};
+    const AppContext context{h.clock,     h.console,     assets,  h.speech, h.audio,
+                             h.urlOpener, h.preferences, h.setup, nullptr};
     QuilletApp app(context);
     app.show();
     Harness::settle();
@@ -185,6 +224,103 @@ void TestVocabularyBoards::theAboutPageCreditsTheImportedBoards()
     for (const char *part : {"\u201cHome words\u201d", "From the file: lots_of_stuff.obz", "Licence: CC-By",
                              "Author: Brian Whitmer"})
         QVERIFY2(credited.contains(QString::fromUtf8(part)), qPrintable(credited));
+}
+
+namespace {
+// Puts the vocabulary "Mine" in the store through its swap, as an import or a save does: one
+// category per name given, each holding the symbol "1" (whose picture has the colour given) and,
+// with `words`, more symbols.
+void install(const VocabularyStore &store, const QStringList &categories, const QStringList &words,
+             QColor colour)
+{
+    QString error;
+    const auto work = store.workFolder(error);
+    QVERIFY2(work, qPrintable(error));
+    QVERIFY(QDir().mkpath(work->filePath(QStringLiteral("symbols"))));
+    QByteArray symbols = R"({"id":"1","text":["one"]})";
+    for (qsizetype i = 0; i < words.size(); ++i)
+        symbols += QStringLiteral(R"(,{"id":"%1","text":["%2"]})").arg(i + 2).arg(words.at(i)).toUtf8();
+    QByteArray catalogue = R"({"categories":[)";
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        catalogue += (i ? "," : "") +
+                     QStringLiteral(R"({"name":"%1","imageIds":[)").arg(categories.at(i)).toUtf8() + symbols +
+                     "]}";
+    catalogue += "]}";
+    QFile file(work->filePath(QStringLiteral("catalogue.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(catalogue);
+    file.close();
+    QFile picture(work->filePath(QStringLiteral("symbols/1.png")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write(test::pngBytes(40, colour));
+    picture.close();
+    QVERIFY2(store.install(*work, QStringLiteral("Mine"), error), qPrintable(error));
+}
+} // namespace
+
+// Whether the change reaches the app through the folder's watcher before the next board is shown,
+// or is found only when that board asks.
+void TestVocabularyBoards::aVocabularyChangedWhileTheAppRunsShowsOnTheNextBoard_data()
+{
+    QTest::addColumn<bool>("watched");
+    QTest::newRow("the watcher saw it") << true;
+    QTest::newRow("found when the board asks") << false;
+}
+
+// Another window or the command-line tool replaces the vocabulary the boards show while the person
+// is on its symbol board: that board stays as it is (nothing moves under the person), and the
+// category board shown next and every board after show the new words and pictures, with the
+// same app objects.
+void TestVocabularyBoards::aVocabularyChangedWhileTheAppRunsShowsOnTheNextBoard()
+{
+    QFETCH(bool, watched);
+    QTemporaryDir dir;
+    const VocabularyStore store(dir.path());
+    install(store, {QStringLiteral("Food")}, {}, Qt::red);
+
+    Harness h;
+    h.setup.englishVocabulary = QStringLiteral("Mine");
+    VocabularyAssetBundle assets(h.assets, dir.path(), h.setup, h.preferences, h.console);
+    const AppContext context{h.clock,     h.console,     assets,  h.speech, h.audio,
+                             h.urlOpener, h.preferences, h.setup, nullptr};
+    QuilletApp app(context);
+    app.resize(1280, 800);
+    app.show();
+    Harness::settle();
+    PictureCache &pictures = app.navigator().pictures();
+    const QString picture = QStringLiteral("lib/assets/symbols/1.png");
+
+    Harness::tap(child(app.navigator().top(), QStringLiteral("homeButton0")));
+    auto *board = qobject_cast<CategorySelection *>(app.navigator().top());
+    QVERIFY(board);
+    QTRY_COMPARE(board->categories().size(), 1);
+    Harness::tap(child(board, QStringLiteral("categoryCard0")));
+    h.advance(std::chrono::seconds(1));
+    auto *symbols = qobject_cast<CategorySpecific *>(app.navigator().top());
+    QVERIFY(symbols);
+    QTRY_COMPARE(symbols->symbolCount(), 1);
+    QCOMPARE(pictures.picture(picture, {20, 20}).toImage().pixelColor(10, 10), QColor(Qt::red));
+
+    install(store, {QStringLiteral("Food"), QStringLiteral("Drinks")}, {QStringLiteral("added")}, Qt::blue);
+    if (watched) {
+        // The notice of the folder's change comes through the event loop.
+        QTRY_VERIFY(assets.generation() != 0 &&
+                    pictures.picture(picture, {20, 20}).toImage().pixelColor(10, 10) == QColor(Qt::blue));
+    }
+    QCOMPARE(symbols->symbolCount(), 1);
+
+    // Back on the category board, which reads its categories again.
+    Harness::tap(child(symbols, QStringLiteral("backButton")));
+    QCOMPARE(app.navigator().top(), board);
+    QTRY_COMPARE(board->categories().size(), 2);
+    QCOMPARE(pictures.picture(picture, {20, 20}).toImage().pixelColor(10, 10), QColor(Qt::blue));
+    Harness::tap(child(board, QStringLiteral("categoryCard0")));
+    h.advance(std::chrono::seconds(1));
+    symbols = qobject_cast<CategorySpecific *>(app.navigator().top());
+    QVERIFY(symbols);
+    QTRY_COMPARE(symbols->symbolCount(), 2);
+    QVERIFY(h.console.linesStartingWith(QStringLiteral("Error")).isEmpty());
+    QVERIFY(h.console.linesStartingWith(QStringLiteral("Vocabulary")).isEmpty());
 }
 
 ORVANEL_TEST_MAIN(TestVocabularyBoards)
