@@ -1,6 +1,7 @@
 // orvanel-vocabulary: imports Open Board files as personal vocabularies, lists and removes them, and
 // chooses which one the boards show for each language (kept in the set-up file).
 
+#include "backup.h"
 #include "bundledfonts.h"
 #include "console.h"
 #include "fileassetbundle.h"
@@ -28,7 +29,9 @@ const char usage[] = "Usage:\n"
                      "  orvanel-vocabulary list\n"
                      "  orvanel-vocabulary use NAME|builtin --language english|tamil\n"
                      "  orvanel-vocabulary remove NAME\n"
-                     "  orvanel-vocabulary export [--language english|tamil] FILE.obz\n";
+                     "  orvanel-vocabulary export [--language english|tamil] FILE.obz\n"
+                     "  orvanel-vocabulary backup FILE.zip\n"
+                     "  orvanel-vocabulary restore FILE.zip [--replace]\n";
 
 // Everything printed goes through these two, so that nothing taken from a file or the command line
 // reaches the terminal as a control sequence. Our own lines may span several; an error is one.
@@ -67,6 +70,7 @@ struct Arguments
     QStringList positional;
     QString name;
     QString language;
+    bool replace = false;
     QString error;
 };
 
@@ -75,8 +79,12 @@ Arguments parse(const QStringList &args)
     Arguments a;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        QString *option = arg == QLatin1String("--name") ? &a.name : arg == QLatin1String("--language") ? &a.language : nullptr;
-        if (option) {
+        QString *option = arg == QLatin1String("--name")       ? &a.name
+                          : arg == QLatin1String("--language") ? &a.language
+                                                               : nullptr;
+        if (arg == QLatin1String("--replace")) {
+            a.replace = true;
+        } else if (option) {
             if (i + 1 >= args.size()) {
                 a.error = QStringLiteral("%1 needs a value").arg(arg);
                 return a;
@@ -89,7 +97,8 @@ Arguments parse(const QStringList &args)
             a.positional.append(arg);
         }
     }
-    if (!a.language.isEmpty() && a.language != QLatin1String("english") && a.language != QLatin1String("tamil"))
+    if (!a.language.isEmpty() && a.language != QLatin1String("english") &&
+        a.language != QLatin1String("tamil"))
         a.error = QStringLiteral("--language must be english or tamil, not \"%1\"").arg(a.language);
     return a;
 }
@@ -132,7 +141,8 @@ int list(const VocabularyStore &store, const Setup &setup)
                         .arg(terminalText(e.record->language))
                         .arg(e.record->categories)
                         .arg(e.record->symbols)
-                        .arg(size(e.bytes), terminalText(e.record->source), e.record->imported.toString(Qt::ISODate));
+                        .arg(size(e.bytes), terminalText(e.record->source),
+                             e.record->imported.toString(Qt::ISODate));
         else
             line += QStringLiteral("no record of where it came from, %1").arg(size(e.bytes));
         if (vocabulary::sameName(setup.englishVocabulary, e.name))
@@ -176,8 +186,9 @@ int remove(const VocabularyStore &store, const Setup &setup, const Arguments &a)
     // The person's boards must never go empty under them.
     for (const QString &language : {QStringLiteral("english"), QStringLiteral("tamil")}) {
         if (vocabulary::sameName(vocabularyFor(setup, language), name)) {
-            err(QStringLiteral("\"%1\" is in use for %2; choose another first (orvanel-vocabulary use builtin "
-                               "--language %2)")
+            err(QStringLiteral(
+                    "\"%1\" is in use for %2; choose another first (orvanel-vocabulary use builtin "
+                    "--language %2)")
                     .arg(name, language));
             return 1;
         }
@@ -196,12 +207,13 @@ int exportFile(const VocabularyStore &store, const Setup &setup, const Arguments
     if (a.positional.size() != 2)
         return usageError(QStringLiteral("export takes one file"));
     if (!a.name.isEmpty())
-        return usageError(QStringLiteral("export writes the vocabulary in use; choose it with: orvanel-vocabulary use"));
+        return usageError(
+            QStringLiteral("export writes the vocabulary in use; choose it with: orvanel-vocabulary use"));
     const QString language = a.language.isEmpty() ? QStringLiteral("english") : a.language;
     const QString &file = a.positional.at(1);
     // The app's bundle is beside this tool, as it is beside the app.
-    const ExportResult result =
-        VocabularyExporter(QCoreApplication::applicationDirPath(), store).write(vocabularyFor(setup, language), language, file);
+    const ExportResult result = VocabularyExporter(QCoreApplication::applicationDirPath(), store)
+                                    .write(vocabularyFor(setup, language), language, file);
     if (!result.ok()) {
         err(result.error);
         return 1;
@@ -212,7 +224,59 @@ int exportFile(const VocabularyStore &store, const Setup &setup, const Arguments
             .arg(result.symbols)
             .arg(result.pictures));
     if (result.withoutPicture > 0)
-        out(QStringLiteral("%1 symbols have no picture in the vocabulary and were written without one").arg(result.withoutPicture));
+        out(QStringLiteral("%1 symbols have no picture in the vocabulary and were written without one")
+                .arg(result.withoutPicture));
+    return 0;
+}
+
+int backUp(const Backup &backup, const Arguments &a)
+{
+    if (a.positional.size() != 2 || !a.name.isEmpty() || !a.language.isEmpty() || a.replace)
+        return usageError(QStringLiteral("backup takes one file"));
+    const BackupOutcome outcome = backup.write(a.positional.at(1));
+    if (!outcome.ok()) {
+        err(outcome.error);
+        return 1;
+    }
+    out(QStringLiteral("Backed up to %1:").arg(terminalText(QFileInfo(a.positional.at(1)).fileName())));
+    for (const QString &line : outcome.lines)
+        out(QStringLiteral("  ") + terminalText(line));
+    return 0;
+}
+
+// Replaces nothing unasked: what is already here is named, and --replace is the answer.
+int restore(const Backup &backup, const Arguments &a)
+{
+    if (a.positional.size() != 2 || !a.name.isEmpty() || !a.language.isEmpty())
+        return usageError(QStringLiteral("restore takes one file"));
+    const QString &file = a.positional.at(1);
+    QString error;
+    const auto contents = backup.inspect(file, error);
+    if (!contents) {
+        err(QStringLiteral("Nothing was restored: %1").arg(error));
+        return 1;
+    }
+    QStringList replaced;
+    if (backup.wouldReplaceSettings(*contents))
+        replaced.append(QStringLiteral("the set-up file"));
+    const QStringList vocabularies = backup.wouldReplace(*contents);
+    for (const QString &name : vocabularies)
+        replaced.append(QStringLiteral("vocabulary \"%1\"").arg(name));
+    if (!replaced.isEmpty() && !a.replace) {
+        err(QStringLiteral(
+                "Nothing was restored: it would replace %1 on this computer; run again with --replace to "
+                "replace them")
+                .arg(replaced.join(QStringLiteral(", "))));
+        return 1;
+    }
+    const BackupOutcome outcome = backup.restore(file, {true, vocabularies});
+    if (!outcome.ok()) {
+        err(outcome.error);
+        return 1;
+    }
+    out(QStringLiteral("Restored from %1:").arg(terminalText(QFileInfo(file).fileName())));
+    for (const QString &line : outcome.lines)
+        out(QStringLiteral("  ") + terminalText(line));
     return 0;
 }
 
@@ -246,13 +310,19 @@ int main(int argc, char *argv[])
     for (const QString &line : store.recover())
         err(line);
     const QString &command = a.positional.first();
-    if (command == QLatin1String("import")) {
+    if (a.replace && command != QLatin1String("restore"))
+        return usageError(QStringLiteral("--replace is for restore"));
+    if (command == QLatin1String("import") || command == QLatin1String("restore")) {
         // Placeholder cards are drawn in the app's own fonts: a machine without fonts for the
         // offscreen drawing (Windows) or without a Tamil one still gets readable labels.
         const FileAssetBundle bundle(QCoreApplication::applicationDirPath());
         const BundledFonts fonts(bundle, console, bundle.root());
+        if (command == QLatin1String("restore"))
+            return restore(Backup(store, file.path(), QCoreApplication::applicationDirPath()), a);
         return importFile(store, a);
     }
+    if (command == QLatin1String("backup"))
+        return backUp(Backup(store, file.path(), QCoreApplication::applicationDirPath()), a);
     if (command == QLatin1String("list"))
         return list(store, setup);
     if (command == QLatin1String("use"))
