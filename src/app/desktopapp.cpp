@@ -29,7 +29,8 @@ std::unique_ptr<VocabularyService> makeVocabularies([[maybe_unused]] Console &co
     // A vocabulary whose replacement was killed half-way is put back before any board asks for it.
     for (const QString &line : VocabularyStore(userplaces::vocabularies()).recover())
         console.writeLine(line);
-    return std::make_unique<StoreVocabularyService>(userplaces::vocabularies(), QApplication::applicationDirPath());
+    return std::make_unique<StoreVocabularyService>(userplaces::vocabularies(),
+                                                    QApplication::applicationDirPath());
 #else
     return nullptr;
 #endif
@@ -39,8 +40,9 @@ std::unique_ptr<VocabularyService> makeVocabularies([[maybe_unused]] Console &co
 void reportIgnoredArguments(Console &console, const StartArguments &start)
 {
     if (!start.ignored.isEmpty())
-        console.writeLine(QStringLiteral("Ignored on the command line: %1 (Orvanel opens .obf and .obz board files)")
-                              .arg(start.ignored.join(QStringLiteral(", "))));
+        console.writeLine(
+            QStringLiteral("Ignored on the command line: %1 (Orvanel opens .obf and .obz board files)")
+                .arg(start.ignored.join(QStringLiteral(", "))));
 }
 
 void registerDesktopServices(Console &console, DesktopServices &services)
@@ -78,7 +80,8 @@ DesktopApp::DesktopApp(Console &console, DesktopServices &services, const StartA
 
 void DesktopApp::takeLaterStart(const StartArguments &start)
 {
-    _console.writeLine(QStringLiteral("A later start of Orvanel asked this one to %1.").arg(start.describe()));
+    _console.writeLine(
+        QStringLiteral("A later start of Orvanel asked this one to %1.").arg(start.describe()));
     // Minimized, the set-up window would not be seen either.
     _root.setWindowState((_root.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     _root.raise();
@@ -92,11 +95,13 @@ void DesktopApp::_open(const StartArguments &start)
 {
     if (!start.setup && start.boardFile.isEmpty())
         return;
-    SetupWindow *setup = _root.openSetup();
-    if (setup && !start.boardFile.isEmpty()) {
-        if (const QString why = setup->offerImport(start.boardFile); !why.isEmpty())
+    // With the caregiver lock on, the offer waits for the right PIN.
+    (void)_root.openSetup([this, file = start.boardFile](SetupWindow &setup) {
+        if (file.isEmpty())
+            return;
+        if (const QString why = setup.offerImport(file); !why.isEmpty())
             _console.writeLine(why);
-    }
+    });
 }
 
 } // namespace orvanel

@@ -24,6 +24,8 @@ struct Setup
     MessageBarOptions messageBar;
     // A category of the symbols the person chooses most, first on the category board.
     bool frequentWords = false;
+    // The caregiver lock: the PIN's salted hash as kept in the file (caregiverlock.h); empty: off.
+    QString lockPin;
 
     bool operator==(const Setup &) const = default;
 };

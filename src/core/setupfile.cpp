@@ -1,5 +1,6 @@
 #include "setupfile.h"
 
+#include "caregiverlock.h"
 #include "console.h"
 #include "vocabularyrecord.h"
 
@@ -38,9 +39,13 @@ const QString speakEach = QStringLiteral("message_bar/speak_each_symbol");
 const QString clearAfterSpeak = QStringLiteral("message_bar/clear_after_speak");
 const QString barScanned = QStringLiteral("message_bar/scan_position");
 const QString frequentFirst = QStringLiteral("boards/frequent_first");
+const QString lockPin = QStringLiteral("lock/pin");
 } // namespace keys
 
-QString seconds(ms value, int decimals) { return QString::number(value.count() / 1000.0, 'f', decimals); }
+QString seconds(ms value, int decimals)
+{
+    return QString::number(value.count() / 1000.0, 'f', decimals);
+}
 
 // Seconds written with a decimal point, within [min, max], rounded to `step`.
 std::optional<ms> parseSeconds(const QString &text, ms min, ms max, ms step)
@@ -78,7 +83,9 @@ bool isText(const QByteArray &bytes)
 
 } // namespace
 
-SetupFile::SetupFile(QString path, Console &console) : _path(std::move(path)), _console(console) {}
+SetupFile::SetupFile(QString path, Console &console) : _path(std::move(path)), _console(console)
+{
+}
 
 Setup SetupFile::load() const
 {
@@ -92,13 +99,18 @@ Setup SetupFile::load() const
         return setup;
     }
     if (info.size() > maxSize) {
-        _console.writeLine(QStringLiteral("Set-up file %1 is %2 bytes, more than a set-up file can be (%3); %4")
-                               .arg(_path).arg(info.size()).arg(maxSize).arg(standard));
+        _console.writeLine(
+            QStringLiteral("Set-up file %1 is %2 bytes, more than a set-up file can be (%3); %4")
+                .arg(_path)
+                .arg(info.size())
+                .arg(maxSize)
+                .arg(standard));
         return setup;
     }
     QFile file(_path);
     if (!file.open(QIODevice::ReadOnly)) {
-        _console.writeLine(QStringLiteral("Set-up file %1 cannot be read (%2); %3").arg(_path, file.errorString(), standard));
+        _console.writeLine(QStringLiteral("Set-up file %1 cannot be read (%2); %3")
+                               .arg(_path, file.errorString(), standard));
         return setup;
     }
     const QByteArray bytes = file.read(maxSize + 1);
@@ -131,7 +143,8 @@ Setup SetupFile::load() const
             field = *v;
         else
             complain(key, text(key),
-                     QStringLiteral("a number of seconds from %1 to %2").arg(seconds(min, decimals), seconds(max, decimals)),
+                     QStringLiteral("a number of seconds from %1 to %2")
+                         .arg(seconds(min, decimals), seconds(max, decimals)),
                      seconds(field, decimals));
     };
     const auto readBool = [&](const QString &key, bool &field) {
@@ -140,13 +153,15 @@ Setup SetupFile::load() const
         if (const auto v = parseBool(text(key)))
             field = *v;
         else
-            complain(key, text(key), QStringLiteral("true or false"), field ? QStringLiteral("true") : QStringLiteral("false"));
+            complain(key, text(key), QStringLiteral("true or false"),
+                     field ? QStringLiteral("true") : QStringLiteral("false"));
     };
 
     AccessTiming &t = setup.timing;
     readSeconds(keys::period, t.scanPeriod, AccessTiming::scanPeriodMin, AccessTiming::scanPeriodMax,
                 AccessTiming::scanPeriodStep, 1);
-    readSeconds(keys::firstDelay, t.firstPositionDelay, ms{0}, AccessTiming::firstPositionDelayMax, ms{10}, 2);
+    readSeconds(keys::firstDelay, t.firstPositionDelay, ms{0}, AccessTiming::firstPositionDelayMax, ms{10},
+                2);
     readBool(keys::stepScanning, t.stepScanning);
     readBool(keys::atOnce, t.firstPositionAtOnce);
     if (ini.contains(keys::pattern)) {
@@ -171,20 +186,23 @@ Setup SetupFile::load() const
     }
     readBool(keys::frequentFirst, setup.frequentWords);
     readSeconds(keys::acceptance, t.acceptanceTime, ms{0}, AccessTiming::acceptanceTimeMax, ms{10}, 2);
-    readSeconds(keys::ignoreTime, t.ignoreAfterActivation, ms{0}, AccessTiming::ignoreAfterActivationMax, ms{10}, 2);
+    readSeconds(keys::ignoreTime, t.ignoreAfterActivation, ms{0}, AccessTiming::ignoreAfterActivationMax,
+                ms{10}, 2);
     if (ini.contains(keys::activateOn)) {
         const QString v = text(keys::activateOn).trimmed().toLower();
         if (v == QLatin1String("press") || v == QLatin1String("release"))
             t.activateOnRelease = v == QLatin1String("release");
         else
-            complain(keys::activateOn, text(keys::activateOn), QStringLiteral("press or release"), QStringLiteral("press"));
+            complain(keys::activateOn, text(keys::activateOn), QStringLiteral("press or release"),
+                     QStringLiteral("press"));
     }
     if (ini.contains(keys::language)) {
         const QString v = text(keys::language).trimmed().toLower();
         if (v == QLatin1String("english") || v == QLatin1String("tamil"))
             setup.language = v;
         else
-            complain(keys::language, text(keys::language), QStringLiteral("english or tamil"), setup.language);
+            complain(keys::language, text(keys::language), QStringLiteral("english or tamil"),
+                     setup.language);
     }
     if (ini.contains(keys::perPage)) {
         bool ok = false;
@@ -192,7 +210,8 @@ Setup SetupFile::load() const
         if (ok && (v == 4 || v == 9 || v == 16))
             setup.iconsPerPage = v;
         else
-            complain(keys::perPage, text(keys::perPage), QStringLiteral("4, 9 or 16"), QString::number(setup.iconsPerPage));
+            complain(keys::perPage, text(keys::perPage), QStringLiteral("4, 9 or 16"),
+                     QString::number(setup.iconsPerPage));
     }
 
     // A vocabulary by name; "builtin" (or nothing) is the one that ships with the app.
@@ -219,20 +238,33 @@ Setup SetupFile::load() const
         if (v == QLatin1String("first") || v == QLatin1String("last"))
             bar.scannedFirst = v == QLatin1String("first");
         else
-            complain(keys::barScanned, text(keys::barScanned), QStringLiteral("first or last"), QStringLiteral("first"));
+            complain(keys::barScanned, text(keys::barScanned), QStringLiteral("first or last"),
+                     QStringLiteral("first"));
     }
 
-    const QStringList known{keys::period,     keys::firstDelay, keys::stepScanning, keys::pattern,
-                            keys::rowRounds,  keys::atOnce,     keys::acceptance,
-                            keys::activateOn, keys::ignoreTime, keys::language,     keys::perPage,
-                            keys::englishVocabulary, keys::tamilVocabulary,
-                            keys::sentences,  keys::speakEach,  keys::clearAfterSpeak, keys::barScanned, keys::frequentFirst};
+    // The lock's value is never written out: a caregiver may have typed the PIN itself there.
+    if (ini.contains(keys::lockPin)) {
+        setup.lockPin = text(keys::lockPin).trimmed();
+        if (caregiverlock::state(setup.lockPin) == caregiverlock::State::Broken)
+            _console.writeLine(
+                QStringLiteral("Set-up file: [lock] pin is not a PIN Orvanel wrote; the set-up stays "
+                               "locked until the pin= line is removed from %1")
+                    .arg(_path));
+    }
+
+    const QStringList known{
+        keys::lockPin,           keys::period,          keys::firstDelay,   keys::stepScanning,
+        keys::pattern,           keys::rowRounds,       keys::atOnce,       keys::acceptance,
+        keys::activateOn,        keys::ignoreTime,      keys::language,     keys::perPage,
+        keys::englishVocabulary, keys::tamilVocabulary, keys::sentences,    keys::speakEach,
+        keys::clearAfterSpeak,   keys::barScanned,      keys::frequentFirst};
     for (const QString &key : ini.allKeys()) {
         // A line "=value" has an empty key, which QSettings would complain of on its own.
         if (key.isEmpty())
             _console.writeLine(QStringLiteral("Set-up file: a value without a key is ignored"));
         else if (!known.contains(key))
-            _console.writeLine(QStringLiteral("Set-up file: unknown key %1 = \"%2\" is ignored").arg(key, text(key).left(80)));
+            _console.writeLine(QStringLiteral("Set-up file: unknown key %1 = \"%2\" is ignored")
+                                   .arg(key, text(key).left(80)));
     }
     return setup;
 }
@@ -274,12 +306,18 @@ QString SetupFile::save(const Setup &setup) const
     out += QByteArray("scan_position=") + (bar.scannedFirst ? "first" : "last") + "\n";
     out += "\n[boards]\n";
     out += QByteArray("frequent_first=") + (setup.frequentWords ? "true" : "false") + "\n";
+    if (!setup.lockPin.isEmpty()) {
+        out += "\n; The caregiver lock. Forgot the PIN? Remove the pin= line below.\n[lock]\n";
+        out += "pin=" + setup.lockPin.toUtf8() + "\n";
+    }
 
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1 cannot be written (%2), so nothing was saved.").arg(_path, file.errorString());
+        return QStringLiteral("%1 cannot be written (%2), so nothing was saved.")
+            .arg(_path, file.errorString());
     if (file.write(out) != out.size() || !file.commit())
-        return QStringLiteral("%1 could not be written completely (%2), so nothing was saved; the old set-up is kept.")
+        return QStringLiteral(
+                   "%1 could not be written completely (%2), so nothing was saved; the old set-up is kept.")
             .arg(_path, file.errorString());
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "aboutus.h"
 #include "accessibility.h"
+#include "caregiverlock.h"
 #include "categoryselection.h"
 #include "categoryspecific.h"
 #include "homescreen.h"
@@ -9,6 +10,7 @@
 #include "messagemodel.h"
 #include "navigator.h"
 #include "picturecache.h"
+#include "pindialog.h"
 #include "preferences.h"
 #include "routes.h"
 #include "settingsscreen.h"
@@ -30,7 +32,8 @@
 namespace orvanel {
 
 QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
-    : QWidget(parent), _app(app), _pictures(std::make_unique<PictureCache>(app.assets, app.console))
+    : QWidget(parent), _app(app), _pictures(std::make_unique<PictureCache>(app.assets, app.console)),
+      _lockTries(std::make_unique<CaregiverLockTries>(app.clock))
 {
     setObjectName(QStringLiteral("QuilletApp"));
     accessibility::install();
@@ -76,15 +79,68 @@ SetupWindow *QuilletApp::setupWindow() const
     return _setupWindow;
 }
 
-SetupWindow *QuilletApp::openSetup()
+PinDialog *QuilletApp::pinDialog() const
+{
+    return _pinDialog;
+}
+
+SetupWindow *QuilletApp::openSetup(std::function<void(SetupWindow &)> whenOpen)
 {
     if (!_app.setupFile)
         return nullptr;
     if (_setupWindow) {
         _setupWindow->raise();
         _setupWindow->activateWindow();
+        if (whenOpen)
+            whenOpen(*_setupWindow);
         return _setupWindow;
     }
+    if (caregiverlock::state(_app.setup.lockPin) != caregiverlock::State::Off) {
+        _askPin(std::move(whenOpen));
+        return nullptr;
+    }
+    SetupWindow *window = _openSetupWindow();
+    if (whenOpen)
+        whenOpen(*window);
+    return window;
+}
+
+void QuilletApp::_askPin(std::function<void(SetupWindow &)> whenOpen)
+{
+    // Asked again (Ctrl+, or a later start) while it is up: the last request is the one done.
+    _whenUnlocked = std::move(whenOpen);
+    if (_pinDialog) {
+        _pinDialog->raise();
+        _pinDialog->activateWindow();
+        return;
+    }
+    // The person's scan waits behind the dialog as it does behind the set-up window.
+    _switches->reset();
+    _navigator->pauseScanning();
+    auto *dialog = new PinDialog(*_lockTries, _app.setup.lockPin, _app.setupFile->path(), this);
+    dialog->setWindowFlag(Qt::Window, true);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &PinDialog::unlocked, this, [this] {
+        auto then = std::move(_whenUnlocked);
+        _whenUnlocked = nullptr;
+        SetupWindow *window = _openSetupWindow();
+        if (then)
+            then(*window);
+    });
+    connect(dialog, &QDialog::rejected, this, [this] {
+        _whenUnlocked = nullptr;
+        _switches->reset();
+        _navigator->resumeScanning();
+        activateWindow();
+    });
+    _pinDialog = dialog;
+    dialog->show();
+    dialog->activateWindow();
+}
+
+SetupWindow *QuilletApp::_openSetupWindow()
+{
     _switches->reset();
     _navigator->pauseScanning();
     Setup shown = _app.setup;
@@ -119,6 +175,7 @@ void QuilletApp::_saved(const Setup &setup)
     // Boards opened from now on show the bar or not; how it speaks applies at once.
     _app.setup.messageBar = setup.messageBar;
     _app.setup.frequentWords = setup.frequentWords;
+    _app.setup.lockPin = setup.lockPin;
     _chosenVocabularies = std::pair{setup.englishVocabulary, setup.tamilVocabulary};
     _followVocabularies();
 }

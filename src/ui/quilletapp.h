@@ -12,9 +12,11 @@
 
 namespace orvanel {
 
+class CaregiverLockTries;
 class MessageModel;
 class Navigator;
 class PictureCache;
+class PinDialog;
 class SetupWindow;
 class SwitchInput;
 class TextToSpeech;
@@ -33,8 +35,12 @@ public:
     // Opens the caregiver's set-up window (Ctrl+,), or brings it up if it is open. The scan
     // pauses while it is open. Save applies the switch timing at once; the start language and
     // page size wait for the next start, and a vocabulary chosen for the boards waits until no
-    // board is open. None without a set-up file.
-    SetupWindow *openSetup();
+    // board is open. None without a set-up file. With the caregiver lock on, the PIN is asked first
+    // (the scan pauses for that too) and none is returned: `whenOpen` gets the window once it is
+    // open, at once or after the right PIN.
+    SetupWindow *openSetup(std::function<void(SetupWindow &)> whenOpen = {});
+    // The dialog asking for the PIN, while it is open.
+    [[nodiscard]] PinDialog *pinDialog() const;
     [[nodiscard]] SetupWindow *setupWindow() const;
 
 protected:
@@ -42,6 +48,8 @@ protected:
 
 private:
     void _saved(const Setup &setup);
+    SetupWindow *_openSetupWindow();
+    void _askPin(std::function<void(SetupWindow &)> whenOpen);
     [[nodiscard]] bool _boardOpen() const;
     void _followVocabularies();
     // Speaks for the message bar, on a handle of its own made at its first word.
@@ -54,6 +62,10 @@ private:
     std::shared_ptr<TextToSpeech> _messageSpeech;
     SwitchInput *_switches;
     QPointer<SetupWindow> _setupWindow;
+    QPointer<PinDialog> _pinDialog;
+    std::function<void(SetupWindow &)> _whenUnlocked;
+    // The wrong PINs of this run, kept while the dialog is closed.
+    std::unique_ptr<CaregiverLockTries> _lockTries;
     bool _shownOnce = false;
     // The vocabularies (English, Tamil) chosen at the last Save, until no board is open: a board
     // shows one vocabulary from opening to closing.

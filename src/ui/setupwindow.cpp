@@ -3,6 +3,7 @@
 #include "setupfile.h"
 #include "setupfrequentwords.h"
 #include "setupkeyguard.h"
+#include "setuplock.h"
 #include "setupsentenceform.h"
 #include "setuptimingform.h"
 #include "setupvocabularies.h"
@@ -24,8 +25,8 @@
 
 namespace orvanel {
 
-SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, VocabularyService *vocabularies,
-                         QWidget *parent)
+SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock,
+                         VocabularyService *vocabularies, QWidget *parent)
     : QDialog(parent), _file(file)
 {
     setObjectName(QStringLiteral("SetupWindow"));
@@ -50,12 +51,14 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     _englishVocabulary = current.englishVocabulary;
     _tamilVocabulary = current.tamilVocabulary;
     if (vocabularies) {
-        _vocabularies = new SetupVocabularies(*vocabularies, current.englishVocabulary, current.tamilVocabulary,
-                                              [this] { return setup().language; });
+        _vocabularies = new SetupVocabularies(*vocabularies, current.englishVocabulary,
+                                              current.tamilVocabulary, [this] { return setup().language; });
         layout->addWidget(_vocabularies);
     }
     _frequent = new SetupFrequentWords;
     layout->addWidget(_frequent);
+    _lock = new SetupLock(current.lockPin);
+    layout->addWidget(_lock);
 
     auto *tryBox = new QGroupBox(QStringLiteral("Try it"));
     auto *tryLayout = new QVBoxLayout(tryBox);
@@ -120,10 +123,12 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     int height = body->sizeHint().height() + chrome;
     if (const QScreen *where = screen())
         height = std::min(height, where->availableGeometry().height() - 40);
-    resize(scroll->minimumWidth() + outer->contentsMargins().left() + outer->contentsMargins().right(), height);
+    resize(scroll->minimumWidth() + outer->contentsMargins().left() + outer->contentsMargins().right(),
+           height);
 
     _tryFilter = std::make_unique<SwitchFilter>(clock, _tryTiming);
-    _tryFilter->onVerdict([this](int source, SwitchFilter::Verdict v) { _showVerdict(source, static_cast<int>(v)); });
+    _tryFilter->onVerdict(
+        [this](int source, SwitchFilter::Verdict v) { _showVerdict(source, static_cast<int>(v)); });
     connect(_tryArea, &TryArea::pressed, this, [this](int source) { _tryFilter->press(source); });
     connect(_tryArea, &TryArea::released, this, [this](int source) { _tryFilter->release(source); });
     // The area judges by the app's own rule for the set-up being tried.
@@ -147,10 +152,12 @@ Setup SetupWindow::setup() const
 {
     Setup s;
     _form->writeTo(s);
-    s.englishVocabulary = _vocabularies ? _vocabularies->choice(QStringLiteral("english")) : _englishVocabulary;
+    s.englishVocabulary =
+        _vocabularies ? _vocabularies->choice(QStringLiteral("english")) : _englishVocabulary;
     s.tamilVocabulary = _vocabularies ? _vocabularies->choice(QStringLiteral("tamil")) : _tamilVocabulary;
     s.messageBar = _sentences->options();
     s.frequentWords = _frequent->isOn();
+    s.lockPin = _lock->value();
     return s;
 }
 
@@ -168,7 +175,8 @@ void SetupWindow::save()
     const Setup s = setup();
     const QString error = _file.save(s);
     if (!error.isEmpty()) {
-        _status->setText(QStringLiteral("Not saved: %1 Orvanel keeps running with the set-up it had.").arg(error));
+        _status->setText(
+            QStringLiteral("Not saved: %1 Orvanel keeps running with the set-up it had.").arg(error));
         _status->show();
         return;
     }
@@ -224,7 +232,8 @@ void SetupWindow::done(int result)
 QString SetupWindow::offerImport(const QString &file)
 {
     if (!_vocabularies) {
-        const QString line = vocabulary::notImported(QStringLiteral("this Orvanel cannot import board files"));
+        const QString line =
+            vocabulary::notImported(QStringLiteral("this Orvanel cannot import board files"));
         _status->setText(line);
         _status->show();
         return line;
@@ -243,7 +252,8 @@ void SetupWindow::_showVerdict(int source, int verdict)
     QString which;
     if (_tryTiming.stepScanning) {
         const bool move = switchAction(source, true) == SwitchAction::Move;
-        which = move ? QStringLiteral(" (switch 1: moves the highlight)") : QStringLiteral(" (switch 2: selects)");
+        which = move ? QStringLiteral(" (switch 1: moves the highlight)")
+                     : QStringLiteral(" (switch 2: selects)");
     }
     switch (static_cast<SwitchFilter::Verdict>(verdict)) {
     case SwitchFilter::Verdict::Accepted:

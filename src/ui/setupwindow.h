@@ -15,6 +15,7 @@ class FrequentWords;
 class SetupFile;
 class SetupSentenceForm;
 class SetupFrequentWords;
+class SetupLock;
 class SetupTimingForm;
 class SetupVocabularies;
 class SwitchFilter;
@@ -30,8 +31,8 @@ class SetupWindow final : public QDialog
     Q_OBJECT
 public:
     // `vocabularies` none: the window has no Vocabulary part.
-    SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, VocabularyService *vocabularies = nullptr,
-                QWidget *parent = nullptr);
+    SetupWindow(const Setup &current, const SetupFile &file, Clock &clock,
+                VocabularyService *vocabularies = nullptr, QWidget *parent = nullptr);
     ~SetupWindow() override;
 
     // The set-up as the window's controls show it.
@@ -82,6 +83,7 @@ private:
     SetupSentenceForm *_sentences;
     SetupVocabularies *_vocabularies = nullptr;
     SetupFrequentWords *_frequent;
+    SetupLock *_lock;
     TryArea *_tryArea;
     QLabel *_tryResult;
     QLabel *_status;
