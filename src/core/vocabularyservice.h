@@ -1,9 +1,13 @@
 #pragma once
 
 #include "importcontrol.h"
+#include "setup.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace orvanel {
 
@@ -39,7 +43,37 @@ public:
                                              const ImportControl &control) = 0;
     [[nodiscard]] virtual Outcome remove(const QString &name) = 0;
     // `name` empty or "builtin": the app's own vocabulary for `language`.
-    [[nodiscard]] virtual Outcome exportFile(const QString &name, const QString &language, const QString &file) = 0;
+    [[nodiscard]] virtual Outcome exportFile(const QString &name, const QString &language,
+                                             const QString &file) = 0;
+
+    // What a backup holds and what of it is already here, before anything is changed.
+    struct BackupPlan
+    {
+        QString error; // empty: a backup that can be restored
+        bool settings = false;
+        QStringList vocabularies;
+        bool replacesSettings = false;
+        QStringList replaces; // vocabularies here of the same names
+    };
+    // The set-up and every personal vocabulary, in one file.
+    [[nodiscard]] virtual Outcome backUp(const QString &file)
+    {
+        (void)file;
+        return {false, {}, QStringLiteral("This Orvanel cannot write backups.")};
+    }
+    [[nodiscard]] virtual BackupPlan inspectBackup(const QString &file) const
+    {
+        (void)file;
+        return {QStringLiteral("This Orvanel cannot read backups."), false, {}, false, {}};
+    }
+    // Restores `file`, replacing of what is here only what is chosen; all or nothing. `setup` gets
+    // the set-up restored, when one was.
+    [[nodiscard]] virtual Outcome restore(const QString &file, bool replaceSettings,
+                                          const QStringList &replace, std::optional<Setup> &setup)
+    {
+        (void)file, (void)replaceSettings, (void)replace, (void)setup;
+        return {false, {}, QStringLiteral("This Orvanel cannot read backups.")};
+    }
 };
 
 } // namespace orvanel

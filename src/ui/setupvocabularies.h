@@ -44,6 +44,8 @@ public:
     // before the last Save shows its vocabulary until it is closed): in use all the same.
     void setShownNow(const QString &english, const QString &tamil);
 
+    // Lists the vocabularies again (a restore brought some in).
+    void refresh() { _refresh(); }
     // Imports `file`; when that would replace a vocabulary, asks first.
     void importVocabulary(const QString &file);
     void exportVocabulary(const QString &file);

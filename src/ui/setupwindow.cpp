@@ -1,5 +1,6 @@
 #include "setupwindow.h"
 
+#include "setupbackup.h"
 #include "setupfile.h"
 #include "setupfrequentwords.h"
 #include "setupkeyguard.h"
@@ -59,6 +60,11 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     layout->addWidget(_frequent);
     _lock = new SetupLock(current.lockPin);
     layout->addWidget(_lock);
+    SetupBackup *backup = nullptr;
+    if (vocabularies) {
+        backup = new SetupBackup(*vocabularies);
+        layout->addWidget(backup);
+    }
 
     auto *tryBox = new QGroupBox(QStringLiteral("Try it"));
     auto *tryLayout = new QVBoxLayout(tryBox);
@@ -114,6 +120,16 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
         connect(_vocabularies, &SetupVocabularies::workingChanged, buttons->button(QDialogButtonBox::Save),
                 &QWidget::setDisabled);
     connect(buttons->button(QDialogButtonBox::Save), &QPushButton::clicked, this, &SetupWindow::save);
+    if (backup) {
+        // A restore is not run beside an import; a restored set-up is in the file and in use at
+        // once, as after Save.
+        connect(_vocabularies, &SetupVocabularies::workingChanged, backup, &QWidget::setDisabled);
+        connect(backup, &SetupBackup::vocabulariesRestored, _vocabularies, &SetupVocabularies::refresh);
+        connect(backup, &SetupBackup::setupRestored, this, [this](const Setup &restored) {
+            emit saved(restored);
+            accept();
+        });
+    }
     connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
             [this] { setSetup(Setup{}); });
     outer->addWidget(buttons);

@@ -1,7 +1,11 @@
 #include "backup.h"
 #include "catalogue.h"
+#include "manualclock.h"
 #include "recordingconsole.h"
+#include "setupbackup.h"
 #include "setupfile.h"
+#include "setupwindow.h"
+#include "storevocabularyservice.h"
 #include "testmain.h"
 #include "vocabularyimporter.h"
 #include "vocabularystore.h"
@@ -11,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -27,6 +32,7 @@ private slots:
     void whatIsHereIsReplacedOnlyWhenChosen();
     void aHostileBackupChangesNothing_data();
     void aHostileBackupChangesNothing();
+    void theSetupWindowBacksUpAndRestores();
 };
 
 namespace {
@@ -290,6 +296,59 @@ void TestBackup::aHostileBackupChangesNothing()
     QCOMPARE(to.words(QStringLiteral("Fine")), wordsBefore);
     QCOMPARE(QDir(to.store.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Fine"});
+}
+
+// In the set-up window: the backup of one computer restored on another that has a set-up of its
+// own, replaced only once the caregiver ticks it; the restored set-up is in use at once.
+void TestBackup::theSetupWindowBacksUpAndRestores()
+{
+    Place from;
+    from.import(QStringLiteral("Home words"));
+    Setup setup;
+    setup.iconsPerPage = 16;
+    setup.englishVocabulary = QStringLiteral("Home words");
+    writeSetup(from.setupPath, setup);
+    const QString file = from.dir.filePath(QStringLiteral("backup.zip"));
+    test::ManualClock clock;
+    {
+        StoreVocabularyService service(from.store.root(), QStringLiteral(ORVANEL_DATA_DIR), from.setupPath);
+        const SetupFile fromFile(from.setupPath, from.console);
+        SetupWindow window(setup, fromFile, clock, &service);
+        auto *part = window.findChild<SetupBackup *>();
+        QVERIFY(part);
+        part->backUp(file);
+        QVERIFY2(part->report().startsWith(QStringLiteral("Backed up to backup.zip:")),
+                 qPrintable(part->report()));
+    }
+
+    Place to;
+    writeSetup(to.setupPath, Setup{});
+    StoreVocabularyService service(to.store.root(), QStringLiteral(ORVANEL_DATA_DIR), to.setupPath);
+    const SetupFile toFile(to.setupPath, to.console);
+    SetupWindow window(Setup{}, toFile, clock, &service);
+    auto *part = window.findChild<SetupBackup *>();
+    QSignalSpy saved(&window, &SetupWindow::saved);
+    for (const bool tick : {false, true}) {
+        part->setAsk([tick](const VocabularyService::BackupPlan &plan) {
+            [&] {
+                QVERIFY(plan.settings && plan.replacesSettings);
+                QCOMPARE(plan.vocabularies, QStringList{"Home words"});
+                QVERIFY(plan.replaces.isEmpty() == !tick);
+            }();
+            return SetupBackup::Choice{tick, {}};
+        });
+        part->restore(file);
+        QVERIFY2(part->report().startsWith(QStringLiteral("Restored from backup.zip:")),
+                 qPrintable(part->report()));
+        QCOMPARE(to.words(QStringLiteral("Home words")), from.words(QStringLiteral("Home words")));
+        QCOMPARE(saved.size(), tick ? 1 : 0);
+        QCOMPARE(to.setup(), tick ? setup : Setup{});
+    }
+    QCOMPARE(saved.first().first().value<Setup>(), setup);
+
+    part->restore(from.dir.filePath(QStringLiteral("missing.zip")));
+    QVERIFY2(part->report().startsWith(QStringLiteral("missing.zip cannot be restored: ")),
+             qPrintable(part->report()));
 }
 
 ORVANEL_TEST_MAIN(TestBackup)
