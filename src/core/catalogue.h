@@ -53,6 +53,10 @@ namespace catalogue {
 // CatalogueError when "text" is not an array.
 [[nodiscard]] QString words(const SymbolEntry &entry);
 
+// What a symbol's card shows: its "label" when it has one that is not empty, else its words.
+// Throws CatalogueError as words() does.
+[[nodiscard]] QString label(const SymbolEntry &entry);
+
 // Decodes a catalogue and converts every category, all or nothing. Throws CatalogueError.
 [[nodiscard]] QList<Category> parseCategories(const QString &text);
 
@@ -61,8 +65,7 @@ namespace catalogue {
 [[nodiscard]] std::optional<QList<SymbolEntry>> findSymbols(const QString &text, const QString &name);
 
 // What a board's load made of a catalogue: the text of the error that stopped it, or the value.
-template<typename T>
-struct Loaded
+template <typename T> struct Loaded
 {
     std::optional<QString> error;
     T value{};
@@ -70,8 +73,9 @@ struct Loaded
 
 // Decodes a catalogue just read with `parse`; a failed read or a failed decoding becomes the
 // error's text. Touches nothing else, so it may run off the UI thread.
-template<typename Parse>
-[[nodiscard]] auto load(const AssetText &read, Parse parse) -> Loaded<std::invoke_result_t<Parse &, const QString &>>
+template <typename Parse>
+[[nodiscard]] auto load(const AssetText &read, Parse parse)
+    -> Loaded<std::invoke_result_t<Parse &, const QString &>>
 {
     Loaded<std::invoke_result_t<Parse &, const QString &>> loaded;
     if (!read.ok) {

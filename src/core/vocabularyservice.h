@@ -2,7 +2,9 @@
 
 #include "importcontrol.h"
 #include "setup.h"
+#include "vocabularydraft.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,54 @@ public:
         (void)file, (void)replaceSettings, (void)replace, (void)setup;
         return {false, {}, QStringLiteral("This Orvanel cannot read backups.")};
     }
+    // Editing. A service without a store to edit answers each with why it cannot.
+    //
+    // Makes a personal vocabulary `name` holding what `from` holds (empty or "builtin": the app's
+    // own for `language`), pictures and all. A name already taken is refused, never replaced.
+    [[nodiscard]] virtual Outcome copy(const QString &from, const QString &language, const QString &name);
+    // The vocabulary `name` as it is stored now, ready to be changed; nothing, with `error`, when
+    // it cannot be read.
+    [[nodiscard]] virtual std::optional<VocabularyDraft> open(const QString &name, QString &error);
+    struct Saved
+    {
+        enum class Result { Saved, ChangedSinceOpened, Failed };
+        Result result = Result::Failed;
+        QString text; // what was saved, or why not
+        [[nodiscard]] bool ok() const { return result == Result::Saved; }
+    };
+    // Puts `draft` in the place of its vocabulary, whole, or changes nothing. Unless `overwrite`,
+    // a vocabulary saved (or imported, or removed) by someone else since the draft was opened is
+    // left as it is: ChangedSinceOpened.
+    [[nodiscard]] virtual Saved save(const VocabularyDraft &draft, bool overwrite);
+    // The picture in `file` as the vocabulary keeps it (PNG), read as imports read pictures;
+    // empty, with `why` (one line), when it cannot be.
+    [[nodiscard]] virtual QByteArray pictureFromFile(const QString &file, QString &why) const;
+    // The plain card with `label` that stands for a symbol without a picture (PNG).
+    [[nodiscard]] virtual QByteArray card(const QString &label) const;
 };
+
+inline VocabularyService::Outcome VocabularyService::copy(const QString &, const QString &,
+                                                          const QString &name)
+{
+    return {false, name, QStringLiteral("Vocabularies cannot be copied here.")};
+}
+inline std::optional<VocabularyDraft> VocabularyService::open(const QString &, QString &error)
+{
+    error = QStringLiteral("Vocabularies cannot be edited here.");
+    return std::nullopt;
+}
+inline VocabularyService::Saved VocabularyService::save(const VocabularyDraft &, bool)
+{
+    return {Saved::Result::Failed, QStringLiteral("Vocabularies cannot be edited here.")};
+}
+inline QByteArray VocabularyService::pictureFromFile(const QString &, QString &why) const
+{
+    why = QStringLiteral("Pictures cannot be read here.");
+    return {};
+}
+inline QByteArray VocabularyService::card(const QString &) const
+{
+    return {};
+}
 
 } // namespace orvanel

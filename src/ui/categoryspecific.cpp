@@ -494,7 +494,7 @@ void CategorySpecific::_buildIconCard(int position)
     const SymbolEntry &entry = _state->_categoryIcons.at(index);
     card->setPicture(catalogue::picturePath(entry));
     try {
-        card->setWords(catalogue::words(entry));
+        card->setWords(catalogue::label(entry));
     } catch (const CatalogueError &) {
         // Drawn without words; tapping it reports the fault.
         card->setWords(QString());

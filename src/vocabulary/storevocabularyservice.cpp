@@ -1,6 +1,7 @@
 #include "storevocabularyservice.h"
 
 #include "backup.h"
+#include "draftstore.h"
 #include "vocabularyexporter.h"
 #include "vocabularyimporter.h"
 
@@ -111,6 +112,67 @@ VocabularyService::Outcome StoreVocabularyService::restore(const QString &file, 
         true,
         {},
         QStringLiteral("Restored from %1:\n%2").arg(QFileInfo(file).fileName(), outcome.lines.join(u'\n'))};
+VocabularyService::Outcome StoreVocabularyService::copy(const QString &from, const QString &language,
+                                                        const QString &name)
+{
+    QString error;
+    const auto draft = draftstore::open(_store, _builtinRoot, from, language, error);
+    if (!draft)
+        return {false, name, QStringLiteral("Nothing was copied: %1.").arg(error)};
+    const bool builtin = draft->name().isEmpty();
+    VocabularyRecord record = draft->record();
+    record.source = builtin ? QStringLiteral("a copy of the built-in %1 vocabulary").arg(draft->language())
+                            : QStringLiteral("a copy of \"%1\"").arg(draft->name());
+    record.imported = QDateTime::currentDateTimeUtc();
+    if (builtin) {
+        const ExportCredit credit = VocabularyExporter::builtinCredit();
+        record.licence = credit.licence;
+        record.author = credit.author;
+        record.locale =
+            draft->language() == QLatin1String("tamil") ? QStringLiteral("ta") : QStringLiteral("en");
+    }
+    const draftstore::Result saved = draftstore::save(_store, *draft, name, draftstore::Mode::New, record);
+    if (saved.status != draftstore::Result::Status::Saved)
+        return {false, name, QStringLiteral("Nothing was copied: %1").arg(saved.error)};
+    return {true, name,
+            QStringLiteral("Made “%1”, %2: %3 categories, %4 symbols. It can now be changed with Adjust words…")
+                .arg(name, record.source)
+                .arg(draft->categories().size())
+                .arg(draft->symbolCount())};
+}
+
+std::optional<VocabularyDraft> StoreVocabularyService::open(const QString &name, QString &error)
+{
+    return draftstore::open(_store, _builtinRoot, name, {}, error);
+}
+
+VocabularyService::Saved StoreVocabularyService::save(const VocabularyDraft &draft, bool overwrite)
+{
+    if (draft.name().isEmpty())
+        return {Saved::Result::Failed,
+                QStringLiteral("The built-in vocabulary is never changed; make your own copy.")};
+    const draftstore::Result result =
+        draftstore::save(_store, draft, draft.name(),
+                         overwrite ? draftstore::Mode::Overwrite : draftstore::Mode::Replace, draft.record());
+    switch (result.status) {
+    case draftstore::Result::Status::Saved:
+        return {Saved::Result::Saved, QStringLiteral("Saved “%1”.").arg(draft.name())};
+    case draftstore::Result::Status::ChangedSinceOpened:
+        return {Saved::Result::ChangedSinceOpened, result.error};
+    case draftstore::Result::Status::Failed:
+        break;
+    }
+    return {Saved::Result::Failed, QStringLiteral("Nothing was saved: %1").arg(result.error)};
+}
+
+QByteArray StoreVocabularyService::pictureFromFile(const QString &file, QString &why) const
+{
+    return draftstore::pictureFromFile(file, {}, why);
+}
+
+QByteArray StoreVocabularyService::card(const QString &label) const
+{
+    return draftstore::card(label, {});
 }
 
 } // namespace orvanel

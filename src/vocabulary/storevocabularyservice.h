@@ -28,6 +28,11 @@ public:
     [[nodiscard]] BackupPlan inspectBackup(const QString &file) const override;
     [[nodiscard]] Outcome restore(const QString &file, bool replaceSettings, const QStringList &replace,
                                   std::optional<Setup> &setup) override;
+    [[nodiscard]] Outcome copy(const QString &from, const QString &language, const QString &name) override;
+    [[nodiscard]] std::optional<VocabularyDraft> open(const QString &name, QString &error) override;
+    [[nodiscard]] Saved save(const VocabularyDraft &draft, bool overwrite) override;
+    [[nodiscard]] QByteArray pictureFromFile(const QString &file, QString &why) const override;
+    [[nodiscard]] QByteArray card(const QString &label) const override;
 
 private:
     VocabularyStore _store;

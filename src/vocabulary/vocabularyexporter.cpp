@@ -264,14 +264,16 @@ ExportResult VocabularyExporter::write(const QString &name, const QString &langu
         for (qsizetype s = 0; s < category.imageIds.size(); ++s) {
             const SymbolEntry &entry = category.imageIds.at(s);
             QString words;
+            QString label;
             try {
                 words = catalogue::words(entry);
+                label = catalogue::label(entry);
             } catch (const CatalogueError &e) {
                 return fail(QStringLiteral("category \"%1\": %2").arg(category.name, e.message()));
             }
             const QString buttonId = QStringLiteral("%1-%2").arg(boardId).arg(s + 1);
             QJsonObject button{{QStringLiteral("id"), buttonId},
-                               {QStringLiteral("label"), words},
+                               {QStringLiteral("label"), label},
                                {QStringLiteral("vocalization"), words}};
             const auto picture = pictureOf(entry);
             if (!error.isEmpty())
