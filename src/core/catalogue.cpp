@@ -13,20 +13,13 @@ namespace {
 QString kindOf(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("a boolean");
-    case QJsonValue::Double:
-        return QStringLiteral("a number");
-    case QJsonValue::String:
-        return QStringLiteral("a string");
-    case QJsonValue::Array:
-        return QStringLiteral("an array");
-    case QJsonValue::Object:
-        return QStringLiteral("an object");
-    case QJsonValue::Undefined:
-        return QStringLiteral("missing");
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("a boolean");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("a string");
+    case QJsonValue::Array: return QStringLiteral("an array");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: return QStringLiteral("missing");
     }
     return QStringLiteral("unknown");
 }
@@ -34,8 +27,7 @@ QString kindOf(const QJsonValue &v)
 QList<SymbolEntry> symbolsOf(const QJsonValue &imageIds, const QString &where)
 {
     if (!imageIds.isArray())
-        throw CatalogueError(
-            QStringLiteral("%1: \"imageIds\" is %2, not an array").arg(where, kindOf(imageIds)));
+        throw CatalogueError(QStringLiteral("%1: \"imageIds\" is %2, not an array").arg(where, kindOf(imageIds)));
     const QJsonArray array = imageIds.toArray();
     QList<SymbolEntry> entries;
     entries.reserve(array.size());
@@ -74,8 +66,9 @@ Category Category::fromJson(const QJsonValue &value)
     const QJsonValue name = object.value(QStringLiteral("name"));
     if (!name.isString())
         throw CatalogueError(QStringLiteral("\"name\" of a category is %1, not a string").arg(kindOf(name)));
-    return {name.toString(), symbolsOf(object.value(QStringLiteral("imageIds")),
-                                       QStringLiteral("category \"%1\"").arg(name.toString()))};
+    return {name.toString(),
+            symbolsOf(object.value(QStringLiteral("imageIds")),
+                      QStringLiteral("category \"%1\"").arg(name.toString()))};
 }
 
 namespace catalogue {

@@ -65,7 +65,8 @@ namespace catalogue {
 [[nodiscard]] std::optional<QList<SymbolEntry>> findSymbols(const QString &text, const QString &name);
 
 // What a board's load made of a catalogue: the text of the error that stopped it, or the value.
-template <typename T> struct Loaded
+template<typename T>
+struct Loaded
 {
     std::optional<QString> error;
     T value{};
@@ -73,9 +74,8 @@ template <typename T> struct Loaded
 
 // Decodes a catalogue just read with `parse`; a failed read or a failed decoding becomes the
 // error's text. Touches nothing else, so it may run off the UI thread.
-template <typename Parse>
-[[nodiscard]] auto load(const AssetText &read, Parse parse)
-    -> Loaded<std::invoke_result_t<Parse &, const QString &>>
+template<typename Parse>
+[[nodiscard]] auto load(const AssetText &read, Parse parse) -> Loaded<std::invoke_result_t<Parse &, const QString &>>
 {
     Loaded<std::invoke_result_t<Parse &, const QString &>> loaded;
     if (!read.ok) {

@@ -45,8 +45,7 @@ public:
                                              const ImportControl &control) = 0;
     [[nodiscard]] virtual Outcome remove(const QString &name) = 0;
     // `name` empty or "builtin": the app's own vocabulary for `language`.
-    [[nodiscard]] virtual Outcome exportFile(const QString &name, const QString &language,
-                                             const QString &file) = 0;
+    [[nodiscard]] virtual Outcome exportFile(const QString &name, const QString &language, const QString &file) = 0;
 
     // What a backup holds and what of it is already here, before anything is changed.
     struct BackupPlan

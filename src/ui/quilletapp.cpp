@@ -148,6 +148,7 @@ SetupWindow *QuilletApp::_openSetupWindow()
         std::tie(shown.englishVocabulary, shown.tamilVocabulary) = *_chosenVocabularies;
     auto *window = new SetupWindow(shown, *_app.setupFile, _app.clock, _app.vocabularies, this);
     window->setVocabulariesShownNow(_app.setup.englishVocabulary, _app.setup.tamilVocabulary);
+    window->setSpeech(_app.speech, _app.console);
     if (_app.frequent)
         window->showFrequentWords(*_app.frequent, _app.preferences.contentLanguage);
     window->setWindowFlag(Qt::Window, true);

@@ -1,17 +1,20 @@
 #include "setupvocabularies.h"
 
+#include "console.h"
 #include "setupform.h"
 #include "setupimportoffer.h"
+#include "vocabularyeditor.h"
 #include "vocabularyrecord.h"
 #include "vocabularyservice.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -33,6 +36,13 @@ QString fileNamePart(const QString &text)
         out.append(c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u' ' || c == u'.' ? c : QChar(u'-'));
     return out;
 }
+
+// Where faults go when the window was given no console.
+class NoConsole final : public Console
+{
+public:
+    void writeLine(const QString &) override {}
+};
 
 } // namespace
 
@@ -76,9 +86,15 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
                            QStringLiteral("Remove the selected vocabulary"));
     QPushButton *exportButton = button(QStringLiteral("E&xport…"), QStringLiteral("exportVocabulary"),
                                        QStringLiteral("Export the selected vocabulary as an Open Board file"));
+    QPushButton *copyButton =
+        button(QStringLiteral("Make my own cop&y…"), QStringLiteral("copyVocabulary"),
+               QStringLiteral("Make my own copy of the selected vocabulary, to change"));
+    _editButton =
+        button(QStringLiteral("Chan&ge words…"), QStringLiteral("editVocabulary"),
+               QStringLiteral("Change the words, pictures and categories of the selected vocabulary"));
     row->addStretch();
     form->addRow(row);
-    _actions = {importButton, _removeButton, exportButton};
+    _actions = {importButton, _removeButton, exportButton, copyButton, _editButton};
 
     // What runs, how far it is, and its Cancel: shown while an import or export runs.
     _working = new QWidget;
@@ -141,6 +157,8 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
         exportVocabulary(file);
     });
     connect(_removeButton, &QPushButton::clicked, this, &SetupVocabularies::_remove);
+    connect(copyButton, &QPushButton::clicked, this, &SetupVocabularies::_askCopyName);
+    connect(_editButton, &QPushButton::clicked, this, &SetupVocabularies::editVocabulary);
     connect(_list, &QListWidget::currentRowChanged, this, [this](int current) { _removeButton->setEnabled(current > 0); });
     _refresh();
 }
@@ -395,6 +413,76 @@ void SetupVocabularies::exportVocabulary(const QString &file)
     _start(QStringLiteral("Exporting to %1").arg(QFileInfo(file).fileName()), false,
            [this, name, language, file] { return _vocabularies.exportFile(name, language, file); },
            [this](const VocabularyService::Outcome &outcome) { _report(outcome.text, outcome.ok); });
+}
+
+void SetupVocabularies::setEditing(Clock &clock, Console *console, TextToSpeechFactory *speech)
+{
+    _clock = &clock;
+    _console = console;
+    _speech = speech;
+}
+
+void SetupVocabularies::_askCopyName()
+{
+    if (working() || !_list->currentItem())
+        return;
+    const QString from = _list->currentItem()->data(Qt::UserRole).toString();
+    const QString language =
+        _startLanguage() == QLatin1String("tamil") ? QStringLiteral("Tamil") : QStringLiteral("English");
+    auto *dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("copyNameQuestion"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Make my own copy"));
+    dialog->setLabelText(
+        from.isEmpty() ? QStringLiteral("A name for your copy of the built-in %1 vocabulary:").arg(language)
+                       : QStringLiteral("A name for your copy of “%1”:").arg(from));
+    dialog->setTextValue(from.isEmpty() ? QStringLiteral("My %1 words").arg(language)
+                                        : from + QStringLiteral(" copy"));
+    connect(dialog, &QInputDialog::textValueSelected, this, &SetupVocabularies::copyVocabulary);
+    dialog->open();
+}
+
+void SetupVocabularies::copyVocabulary(const QString &name)
+{
+    if (working() || !_list->currentItem())
+        return;
+    const QString from = _list->currentItem()->data(Qt::UserRole).toString();
+    const VocabularyService::Outcome outcome = _vocabularies.copy(from, _startLanguage(), name.trimmed());
+    _refresh();
+    if (outcome.ok) {
+        for (int i = 0; i < _list->count(); ++i) {
+            if (_list->item(i)->data(Qt::UserRole).toString() == outcome.name)
+                _list->setCurrentRow(i);
+        }
+    }
+    _report(outcome.text, outcome.ok);
+}
+
+void SetupVocabularies::editVocabulary()
+{
+    if (working() || !_list->currentItem() || !_clock)
+        return;
+    const QString name = _list->currentItem()->data(Qt::UserRole).toString();
+    if (name.isEmpty()) {
+        _report(QStringLiteral(
+                    "The built-in vocabulary is never changed: make your own copy of it, then change that."),
+                false);
+        return;
+    }
+    QString error;
+    auto draft = _vocabularies.open(name, error);
+    if (!draft) {
+        _report(QStringLiteral("“%1” cannot be opened: %2").arg(name, error), false);
+        return;
+    }
+    static NoConsole quiet;
+    auto *editor = new VocabularyEditor(_vocabularies, std::move(*draft), *_clock,
+                                        _console ? *_console : quiet, _speech, this);
+    editor->setWindowFlag(Qt::Window, true);
+    editor->setWindowModality(Qt::WindowModal);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &VocabularyEditor::saved, this, [this] { _refresh(); });
+    editor->show();
 }
 
 void SetupVocabularies::_remove()

@@ -17,7 +17,10 @@ class QScrollArea;
 
 namespace orvanel {
 
+class Clock;
+class Console;
 class SetupImportOffer;
+class TextToSpeechFactory;
 
 // The Vocabulary part of the set-up window: the personal vocabularies with Import…, Remove and
 // Export…, the choice of one per language, the offer of a board file the app was opened with, and
@@ -49,6 +52,15 @@ public:
     // Imports `file`; when that would replace a vocabulary, asks first.
     void importVocabulary(const QString &file);
     void exportVocabulary(const QString &file);
+    // What the vocabulary editor needs: the clock, where its faults are said, and the speech its
+    // Try it speaks with (none: no Try it).
+    void setEditing(Clock &clock, Console *console, TextToSpeechFactory *speech);
+    // Makes a personal copy of the selected vocabulary (the built-in one in the language the
+    // boards start in) named `name`; a name taken is refused.
+    void copyVocabulary(const QString &name);
+    // Opens the editor on the selected personal vocabulary; none for the built-in one.
+    void editVocabulary();
+
     // See SetupWindow::offerImport.
     [[nodiscard]] QString offerImport(const QString &file);
     // The file name Export… suggests for the selected vocabulary: what it holds, in which language.
@@ -65,6 +77,7 @@ signals:
 
 private:
     void _refresh();
+    void _askCopyName();
     void _remove();
     void _report(const QString &text, bool ok);
     void _import(const QString &file);
@@ -88,6 +101,10 @@ private:
     QComboBox *_useForTamil;
     QList<QPushButton *> _actions;
     QPushButton *_removeButton;
+    QPushButton *_editButton;
+    Clock *_clock = nullptr;
+    Console *_console = nullptr;
+    TextToSpeechFactory *_speech = nullptr;
     QWidget *_working;
     QLabel *_doing;
     QProgressBar *_progress;

@@ -28,7 +28,7 @@ namespace orvanel {
 
 SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock,
                          VocabularyService *vocabularies, QWidget *parent)
-    : QDialog(parent), _file(file)
+    : QDialog(parent), _file(file), _clock(clock)
 {
     setObjectName(QStringLiteral("SetupWindow"));
     setWindowTitle(QStringLiteral("Set up Orvanel"));
@@ -54,6 +54,7 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     if (vocabularies) {
         _vocabularies = new SetupVocabularies(*vocabularies, current.englishVocabulary,
                                               current.tamilVocabulary, [this] { return setup().language; });
+        _vocabularies->setEditing(clock, nullptr, nullptr);
         layout->addWidget(_vocabularies);
     }
     _frequent = new SetupFrequentWords;
@@ -163,6 +164,12 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
 }
 
 SetupWindow::~SetupWindow() = default;
+
+void SetupWindow::setSpeech(TextToSpeechFactory &speech, Console &console)
+{
+    if (_vocabularies)
+        _vocabularies->setEditing(_clock, &console, &speech);
+}
 
 Setup SetupWindow::setup() const
 {

@@ -11,6 +11,7 @@ class QLabel;
 namespace orvanel {
 
 class Clock;
+class Console;
 class FrequentWords;
 class SetupFile;
 class SetupSentenceForm;
@@ -19,6 +20,7 @@ class SetupLock;
 class SetupTimingForm;
 class SetupVocabularies;
 class SwitchFilter;
+class TextToSpeechFactory;
 class TryArea;
 class VocabularyService;
 
@@ -58,6 +60,9 @@ public:
     // shows the one chosen then: they are in use, like the saved ones.
     void setVocabulariesShownNow(const QString &english, const QString &tamil);
 
+    // What the vocabulary editor's Try it speaks with, and where its faults are said.
+    void setSpeech(TextToSpeechFactory &speech, Console &console);
+
     // Lists how often each symbol was chosen, `language`'s first, with a way to forget them.
     void showFrequentWords(FrequentWords &frequent, const QString &language);
 
@@ -76,6 +81,7 @@ private:
     void _showVerdict(int source, int verdict);
 
     const SetupFile &_file;
+    Clock &_clock;
     // The vocabulary chosen per language, as saved: kept when the window has no Vocabulary part.
     QString _englishVocabulary;
     QString _tamilVocabulary;

@@ -16,16 +16,14 @@ QList<VocabularyService::Listing> StoreVocabularyService::list() const
     for (const VocabularyStore::Entry &e : _store.list()) {
         const QString size = QLocale::c().formattedDataSize(e.bytes, 1, QLocale::DataSizeTraditionalFormat);
         if (e.record)
-            out.append({e.name,
-                        QStringLiteral("%1: %2, %3 categories, %4 symbols, %5, from %6")
-                            .arg(e.name, e.record->language)
-                            .arg(e.record->categories)
-                            .arg(e.record->symbols)
-                            .arg(size, e.record->source),
+            out.append({e.name, QStringLiteral("%1: %2, %3 categories, %4 symbols, %5, from %6")
+                                    .arg(e.name, e.record->language)
+                                    .arg(e.record->categories)
+                                    .arg(e.record->symbols)
+                                    .arg(size, e.record->source),
                         e.record->language});
         else
-            out.append(
-                {e.name, QStringLiteral("%1: no record of where it came from, %2").arg(e.name, size), {}});
+            out.append({e.name, QStringLiteral("%1: no record of where it came from, %2").arg(e.name, size), {}});
     }
     return out;
 }
