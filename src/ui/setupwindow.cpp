@@ -26,8 +26,8 @@
 
 namespace orvanel {
 
-SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock,
-                         VocabularyService *vocabularies, QWidget *parent)
+SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clock, VocabularyService *vocabularies,
+                         QWidget *parent)
     : QDialog(parent), _file(file), _clock(clock)
 {
     setObjectName(QStringLiteral("SetupWindow"));
