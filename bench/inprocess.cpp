@@ -4,6 +4,7 @@
 #include "catalogue.h"
 #include "categoryselection.h"
 #include "categoryspecific.h"
+#include "draftstore.h"
 #include "fakeaudio.h"
 #include "fakespeech.h"
 #include "fakeurlopener.h"
@@ -41,6 +42,8 @@
 #include <QTest>
 
 #include <ctime>
+
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -691,6 +694,88 @@ void measureVocabularyBoards(Report &report, int runs)
     report.add(ms(QStringLiteral("vocabulary.symbols.warm"), QStringLiteral("vocabulary"),
                   QStringLiteral("open its first symbol board, cache warm"), symbolsWarm.wall, std::nullopt,
                   symbolsWarm.cpuNote()));
+}
+
+// A caregiver's save of a personal vocabulary of 5,000 symbols: one word changed, the whole
+// vocabulary written through the store's work folder and swap; then the first board of it.
+void measureVocabularySave(Report &report, int runs)
+{
+    constexpr int categoryCount = 100;
+    constexpr int symbolsEach = 50;
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("source"));
+    QDir().mkpath(source + QStringLiteral("/lib/assets"));
+    QFile file(source + u'/' + englishPath);
+    const QByteArray text = generatedCatalogue(categoryCount, symbolsEach);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the generated catalogue");
+    file.close();
+    const VocabularyStore store(work.filePath(QStringLiteral("vocabularies")));
+    const QString name = QStringLiteral("Personal");
+    QString error;
+    // Made as "Make my own copy" makes it: the generated catalogue has no pictures, so each symbol
+    // gets its card drawn.
+    const auto builtin = draftstore::open(store, source, {}, QStringLiteral("english"), error);
+    if (!builtin)
+        throw std::runtime_error(error.toStdString());
+    const qint64 copyStart = monotonicNs();
+    const draftstore::Result copied =
+        draftstore::save(store, *builtin, name, draftstore::Mode::New, builtin->record());
+    const double copyMs = msSince(copyStart);
+    if (copied.status != draftstore::Result::Status::Saved)
+        throw std::runtime_error(copied.error.toStdString());
+    report.add(ms(QStringLiteral("edit.copy5000"), QStringLiteral("edit"),
+                  QStringLiteral("make my own copy of 5,000 symbols"), {copyMs}, std::nullopt,
+                  QStringLiteral("%1 categories of %2, a card drawn for each").arg(categoryCount).arg(symbolsEach)));
+
+    std::vector<double> saves;
+    std::vector<double> peaks;
+    const qint64 pid = getpid();
+    for (int i = 0; i < runs; ++i) {
+        auto draft = draftstore::open(store, source, name, {}, error);
+        if (!draft || !draft->setWords(i % categoryCount, 0, QStringLiteral("changed %1").arg(i)).isEmpty())
+            throw std::runtime_error(("cannot open the copy: " + error).toStdString());
+        // The peak is counted from here: Linux resets it on "5" to clear_refs.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const qint64 before = statusKb(pid, "VmRSS").value_or(0);
+        const qint64 start = monotonicNs();
+        const draftstore::Result saved = draftstore::save(store, *draft, name, draftstore::Mode::Replace, draft->record());
+        saves.push_back(msSince(start));
+        if (saved.status != draftstore::Result::Status::Saved)
+            throw std::runtime_error(saved.error.toStdString());
+        peaks.push_back(static_cast<double>(statusKb(pid, "VmHWM").value_or(0) - before) / 1000.0);
+    }
+    const QString size = QStringLiteral("%1 MB catalogue")
+                             .arg(static_cast<double>(QFileInfo(store.folder(name) + u'/' + vocabulary::catalogueFile).size()) / 1e6,
+                                  0, 'f', 1);
+    report.add(ms(QStringLiteral("edit.save5000"), QStringLiteral("edit"),
+                  QStringLiteral("save a vocabulary of 5,000 symbols, one word changed"), saves, std::nullopt,
+                  QStringLiteral("%1; every picture copied into a work folder, synced, swapped in").arg(size)));
+    report.add({QStringLiteral("edit.save5000.peak"), QStringLiteral("edit"),
+                QStringLiteral("save of 5,000 symbols: peak memory above the RSS before it"), QStringLiteral("MB"),
+                peaks, std::nullopt, {}});
+
+    // The app's picture of it: the category board opened on the vocabulary just saved.
+    Rig rig(QApplication::applicationDirPath(), store.root());
+    chooseVocabulary(rig.setup, QStringLiteral("english"), name);
+    rig.preferences.iconsPerPage = 16;
+    rig.start();
+    std::vector<double> firstBoard;
+    for (int i = 0; i < runs; ++i) {
+        rig.navigator().pictures().clear();
+        const qint64 start = monotonicNs();
+        CategorySelection *board = rig.openCategories();
+        firstBoard.push_back(msSince(start));
+        if (board->categories().size() != categoryCount)
+            throw std::runtime_error("the saved vocabulary does not show its categories");
+        rig.close(board);
+    }
+    report.add(ms(QStringLiteral("edit.firstBoard"), QStringLiteral("edit"),
+                  QStringLiteral("show the saved vocabulary's category board, cache empty"), firstBoard, std::nullopt,
+                  QStringLiteral("%1 categories, 16 cards a page; read, decoded and first frame").arg(categoryCount)));
 }
 
 } // namespace orvanel::bench

@@ -11,5 +11,7 @@ void measureBoardsAndSpeech(Report &report, int runs);
 // A personal vocabulary of 5,000 symbols, imported and chosen: its category board and first
 // symbol board opened.
 void measureVocabularyBoards(Report &report, int runs);
+// A personal vocabulary of 5,000 symbols saved from the editor: time, peak memory, its first board.
+void measureVocabularySave(Report &report, int runs);
 
 } // namespace orvanel::bench

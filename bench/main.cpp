@@ -300,6 +300,8 @@ int runInProcessChild(int argc, char **argv)
             measureBoardsAndSpeech(report, runs);
         if (groups.contains(QLatin1String("vocabulary")))
             measureVocabularyBoards(report, runs);
+        if (groups.contains(QLatin1String("edit")))
+            measureVocabularySave(report, runs);
         if (groups.contains(QLatin1String("rate"))) {
             QStringList table;
             measureRate(report, table);
@@ -407,7 +409,7 @@ int main(int argc, char *argv[])
             measureStartup(report, runs);
         }
         QStringList inProcess;
-        for (const char *group : {"catalogue", "boards", "vocabulary", "rate"}) {
+        for (const char *group : {"catalogue", "boards", "vocabulary", "edit", "rate"}) {
             if (wanted(group))
                 inProcess.append(QLatin1String(group));
         }
