@@ -313,7 +313,13 @@ VocabularyEditor::VocabularyEditor(VocabularyService &vocabularies, VocabularyDr
     select(0, 0);
 }
 
-VocabularyEditor::~VocabularyEditor() = default;
+VocabularyEditor::~VocabularyEditor()
+{
+    // Hiding the window as it goes takes the focus out of a field, which would apply its text to
+    // a draft that is already gone.
+    for (QLineEdit *field : {_categoryName, _words, _label})
+        field->disconnect(this);
+}
 
 int VocabularyEditor::_category() const
 {

@@ -271,9 +271,9 @@ void TestVocabularyEdit::aPictureFromAFile_data()
             huge[at + i] = char((v >> (8 * i)) & 0xFF);
     };
     huge[0] = 'B', huge[1] = 'M';
-    put32(2, 54), put32(10, 54), put32(14, 40), put32(18, 20000), put32(22, 20000);
+    put32(2, 54), put32(10, 54), put32(14, 40), put32(18, 8000), put32(22, 8000);
     huge[26] = 1, huge[28] = 24;
-    QTest::newRow("claims too many pixels") << huge << QStringLiteral("claims 20000 x 20000 pixels");
+    QTest::newRow("claims too many pixels") << huge << QStringLiteral("claims 8000 x 8000 pixels, more than the 64 MiB");
     QTest::newRow("not there") << QByteArray() << QStringLiteral("is not a file");
 }
 

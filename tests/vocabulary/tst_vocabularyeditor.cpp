@@ -237,8 +237,9 @@ void TestVocabularyEditor::everyControlIsNamedForAScreenReader()
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     // The keyboard reaches the lists, the fields and the buttons in reading order.
     QStringList order;
-    QWidget *w = _control<QWidget>("categories");
-    for (int i = 0; i < 30 && w; ++i, w = w->nextInFocusChain()) {
+    QWidget *start = _control<QWidget>("categories");
+    QWidget *w = start;
+    for (int i = 0; i < 500 && w && (i == 0 || w != start); ++i, w = w->nextInFocusChain()) {
         if (!w->objectName().isEmpty() && w->focusPolicy() & Qt::TabFocus)
             order.append(w->objectName());
     }
