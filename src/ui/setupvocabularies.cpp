@@ -438,6 +438,9 @@ void SetupVocabularies::_askCopyName()
                        : QStringLiteral("A name for your copy of “%1”:").arg(from));
     dialog->setTextValue(from.isEmpty() ? QStringLiteral("My %1 words").arg(language)
                                         : from + QStringLiteral(" copy"));
+    // Enter and Space never press a button in the set-up window: these are worked with Alt.
+    dialog->setOkButtonText(QStringLiteral("&Make the copy"));
+    dialog->setCancelButtonText(QStringLiteral("&Cancel"));
     connect(dialog, &QInputDialog::textValueSelected, this, &SetupVocabularies::copyVocabulary);
     dialog->open();
 }

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orvanel {
@@ -103,8 +104,8 @@ VocabularyEditor::VocabularyEditor(VocabularyService &vocabularies, VocabularyDr
         button(QStringLiteral("Remove categor&y…"), QStringLiteral("removeCategory"),
                QStringLiteral("Remove the category and its symbols"));
     QPushButton *categoryUp =
-        button(QStringLiteral("Up"), QStringLiteral("categoryUp"), QStringLiteral("Move the category up"));
-    QPushButton *categoryDown = button(QStringLiteral("Down"), QStringLiteral("categoryDown"),
+        button(QStringLiteral("U&p"), QStringLiteral("categoryUp"), QStringLiteral("Move the category up"));
+    QPushButton *categoryDown = button(QStringLiteral("&Down"), QStringLiteral("categoryDown"),
                                        QStringLiteral("Move the category down"));
     for (QPushButton *b : {addCategory, removeCategory, categoryUp, categoryDown})
         categoryRow->addWidget(b);
@@ -127,11 +128,11 @@ VocabularyEditor::VocabularyEditor(VocabularyService &vocabularies, VocabularyDr
         button(QStringLiteral("&Add symbol"), QStringLiteral("addSymbol"), QStringLiteral("Add a symbol"));
     QPushButton *removeSymbol = button(QStringLiteral("Re&move symbol…"), QStringLiteral("removeSymbol"),
                                        QStringLiteral("Remove the symbol"));
-    QPushButton *symbolUp = button(QStringLiteral("Earlier"), QStringLiteral("symbolUp"),
+    QPushButton *symbolUp = button(QStringLiteral("&Earlier"), QStringLiteral("symbolUp"),
                                    QStringLiteral("Move the symbol earlier"));
-    QPushButton *symbolDown = button(QStringLiteral("Later"), QStringLiteral("symbolDown"),
+    QPushButton *symbolDown = button(QStringLiteral("Late&r"), QStringLiteral("symbolDown"),
                                      QStringLiteral("Move the symbol later"));
-    QPushButton *moveTo = button(QStringLiteral("Move to cat&egory…"), QStringLiteral("moveToCategory"),
+    QPushButton *moveTo = button(QStringLiteral("Mo&ve to category…"), QStringLiteral("moveToCategory"),
                                  QStringLiteral("Move the symbol to another category"));
     for (QPushButton *b : {addSymbol, removeSymbol, symbolUp, symbolDown, moveTo})
         symbolRow->addWidget(b);
@@ -163,12 +164,12 @@ VocabularyEditor::VocabularyEditor(VocabularyService &vocabularies, VocabularyDr
     auto *pictureRow = new QHBoxLayout;
     QPushButton *choose = button(QStringLiteral("&Choose picture…"), QStringLiteral("choosePicture"),
                                  QStringLiteral("Choose a picture file for the symbol"));
-    QPushButton *noPicture = button(QStringLiteral("No &picture"), QStringLiteral("noPicture"),
+    QPushButton *noPicture = button(QStringLiteral("No p&icture"), QStringLiteral("noPicture"),
                                     QStringLiteral("Use a plain card with the label instead of a picture"));
     pictureRow->addWidget(choose);
     pictureRow->addWidget(noPicture);
     detail->addRow(pictureRow);
-    _tryButton = button(QStringLiteral("T&ry it"), QStringLiteral("tryIt"),
+    _tryButton = button(QStringLiteral("&Try it"), QStringLiteral("tryIt"),
                         QStringLiteral("Try it: speak the words as the app will"));
     _tryButton->setVisible(_speech != nullptr);
     detail->addRow(_tryButton);
@@ -184,7 +185,9 @@ VocabularyEditor::VocabularyEditor(VocabularyService &vocabularies, VocabularyDr
     outer->addWidget(_status);
     auto *bottom = new QHBoxLayout;
     _undo = button(QStringLiteral("&Undo"), QStringLiteral("undo"), QStringLiteral("Undo the last change"));
-    _undo->setShortcut(QKeySequence::Undo);
+    // Ctrl+Z as well as Alt+U; in a text field it undoes the typing first.
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, _undo, &QPushButton::click);
     QPushButton *saveButton =
         button(QStringLiteral("&Save"), QStringLiteral("save"), QStringLiteral("Save the vocabulary"));
     QPushButton *cancel = button(QStringLiteral("Cancel"), QStringLiteral("cancel"),
@@ -558,6 +561,9 @@ void VocabularyEditor::_moveToCategory()
     dialog->setLabelText(QStringLiteral("Move “%1” to:").arg(_draft.symbol(c, s).shown()));
     dialog->setComboBoxItems(others);
     dialog->setComboBoxEditable(false);
+    // Enter and Space never press a button in the set-up window: these are worked with Alt.
+    dialog->setOkButtonText(QStringLiteral("&Move it"));
+    dialog->setCancelButtonText(QStringLiteral("&Keep it here"));
     connect(dialog, &QInputDialog::textValueSelected, this, [this, c, s](const QString &name) {
         for (int to = 0; to < _draft.categories().size(); ++to) {
             if (_draft.category(to).name == name) {
