@@ -90,7 +90,7 @@ SetupVocabularies::SetupVocabularies(VocabularyService &vocabularies, const QStr
         button(QStringLiteral("Make my own cop&y…"), QStringLiteral("copyVocabulary"),
                QStringLiteral("Make my own copy of the selected vocabulary, to change"));
     _editButton =
-        button(QStringLiteral("Chan&ge words…"), QStringLiteral("editVocabulary"),
+        button(QStringLiteral("Ad&just words…"), QStringLiteral("editVocabulary"),
                QStringLiteral("Change the words, pictures and categories of the selected vocabulary"));
     row->addStretch();
     form->addRow(row);
