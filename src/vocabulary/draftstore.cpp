@@ -214,16 +214,6 @@ Result save(const VocabularyStore &store, const VocabularyDraft &draft, const QS
                     break;
                 }
                 [[fallthrough]];
-            case VocabularyDraft::Picture::New:
-                if (const auto known = newIds.constFind(symbol.png.get()); known != newIds.cend()) {
-                    id = *known;
-                    break;
-                }
-                id = freshId();
-                newIds.insert(symbol.png.get(), id);
-                if (!put(id, *symbol.png))
-                    return fail(error);
-                break;
             case VocabularyDraft::Picture::Card:
                 if (const auto known = cardIds.constFind(symbol.shown()); known != cardIds.cend()) {
                     id = *known;
@@ -232,6 +222,16 @@ Result save(const VocabularyStore &store, const VocabularyDraft &draft, const QS
                 id = freshId();
                 cardIds.insert(symbol.shown(), id);
                 if (!put(id, png(maker.placeholder(symbol.shown()))))
+                    return fail(error);
+                break;
+            case VocabularyDraft::Picture::New:
+                if (const auto known = newIds.constFind(symbol.png.get()); known != newIds.cend()) {
+                    id = *known;
+                    break;
+                }
+                id = freshId();
+                newIds.insert(symbol.png.get(), id);
+                if (!put(id, *symbol.png))
                     return fail(error);
                 break;
             }

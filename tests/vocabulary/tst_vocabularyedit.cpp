@@ -37,6 +37,7 @@ private slots:
     void aCopyNeverReplacesAVocabulary_data();
     void aCopyNeverReplacesAVocabulary();
     void savingKeepsIdsUniqueAndPicturesRight();
+    void aPictureMissingFromTheStoreBecomesTheCard();
     void aSaveThatFailsOrIsKilledLeavesTheOldWhole_data();
     void aSaveThatFailsOrIsKilledLeavesTheOldWhole();
     void twoWritersNeverLoseWorkSilently();
@@ -406,6 +407,24 @@ void TestVocabularyEdit::savingKeepsIdsUniqueAndPicturesRight()
     // The card of a symbol without a picture is the plain card with its label, as imports draw.
     QCOMPARE(QImage(saved->picturePath(added.at(added.size() - 2))),
              QImage::fromData(_service->card(QStringLiteral("Grandma Rosa"))));
+}
+
+// A picture file gone from the vocabulary (removed by hand, or by another save forced over) makes
+// the plain card, as imports draw it, never an empty or broken symbol.
+void TestVocabularyEdit::aPictureMissingFromTheStoreBecomesTheCard()
+{
+    QVERIFY(_service->copy({}, QStringLiteral("english"), QStringLiteral("Mine")).ok);
+    QString error;
+    auto draft = _service->open(QStringLiteral("Mine"), error);
+    QVERIFY(draft);
+    QVERIFY(QFile::remove(draft->picturePath(draft->symbol(1, 2))));
+    QVERIFY(draft->setWords(0, 0, QStringLiteral("yes!")).isEmpty());
+    QVERIFY(_service->save(*draft, false).ok());
+    auto saved = _service->open(QStringLiteral("Mine"), error);
+    QVERIFY(saved);
+    QCOMPARE(QImage(saved->picturePath(saved->symbol(1, 2))),
+             QImage::fromData(_service->card(saved->symbol(1, 2).words)));
+    QCOMPARE(saved->symbol(1, 3).picture, VocabularyDraft::Picture::Stored);
 }
 
 // The save goes through the store's work folder and swap: stopped at any step (a failure while
