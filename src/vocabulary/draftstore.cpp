@@ -208,6 +208,11 @@ Result save(const VocabularyStore &store, const VocabularyDraft &draft, const QS
                 if (const QString from = draft.picturePath(symbol); QFileInfo(from).isFile()) {
                     id = mode == Mode::New ? freshId() : symbol.id;
                     storedIds.insert(symbol.id, id);
+                    // Pictures are never changed in place (a new one gets a new id), so the new
+                    // vocabulary may share the old one's files.
+                    if (QFileInfo(from).size() <= limits.maxPictureBytes &&
+                        linkFile(from, symbols + u'/' + id + QStringLiteral(".png")))
+                        break;
                     const auto bytes = readAtMost(from, limits.maxPictureBytes, error);
                     if (!bytes || !put(id, *bytes))
                         return fail(error);

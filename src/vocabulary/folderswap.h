@@ -33,4 +33,9 @@ struct SwapSteps
 // power cut once this returns true.
 [[nodiscard]] bool syncFolderNames(const QString &folder, QString &error);
 
+// Gives the file `from` a second name `to` in the same file system, sharing what it holds: a
+// picture kept by a save costs neither a copy nor a write to the disk. False where the system or
+// the file system cannot (then the caller copies).
+[[nodiscard]] bool linkFile(const QString &from, const QString &to);
+
 } // namespace orvanel

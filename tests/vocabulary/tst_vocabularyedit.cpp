@@ -432,7 +432,7 @@ void TestVocabularyEdit::aPictureMissingFromTheStoreBecomesTheCard()
 void TestVocabularyEdit::aSaveThatFailsOrIsKilledLeavesTheOldWhole_data()
 {
     QTest::addColumn<int>("how");
-    QTest::newRow("the pictures exceed what may be written") << 0;
+    QTest::newRow("the new pictures exceed what may be written") << 0;
     QTest::newRow("the catalogue exceeds what the app reads") << 1;
     QTest::newRow("killed between the moves of the swap") << 2;
     QTest::newRow("the swap is done in one step") << 3;
@@ -453,7 +453,7 @@ void TestVocabularyEdit::aSaveThatFailsOrIsKilledLeavesTheOldWhole()
     ImportLimits limits;
     SwapSteps steps;
     if (how == 0)
-        limits.maxWrittenBytes = 50000;
+        limits.maxWrittenBytes = 1; // the new symbol's card is more
     if (how == 1)
         limits.maxCatalogueBytes = 1000;
     if (how >= 2)

@@ -107,4 +107,9 @@ bool syncFolderNames(const QString &folder, QString &error)
     return syncOne(folder, error);
 }
 
+bool linkFile(const QString &from, const QString &to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 } // namespace orvanel

@@ -94,4 +94,11 @@ bool syncFolderNames(const QString &, QString &)
     return true;
 }
 
+bool linkFile(const QString &from, const QString &to)
+{
+    return CreateHardLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                           reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                           nullptr) != 0;
+}
+
 } // namespace orvanel
