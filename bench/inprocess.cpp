@@ -753,7 +753,7 @@ void measureVocabularySave(Report &report, int runs)
                                   0, 'f', 1);
     report.add(ms(QStringLiteral("edit.save5000"), QStringLiteral("edit"),
                   QStringLiteral("save a vocabulary of 5,000 symbols, one word changed"), saves, std::nullopt,
-                  QStringLiteral("%1; every picture copied into a work folder, synced, swapped in").arg(size)));
+                  QStringLiteral("%1; pictures kept linked into a work folder, every file synced, swapped in").arg(size)));
     report.add({QStringLiteral("edit.save5000.peak"), QStringLiteral("edit"),
                 QStringLiteral("save of 5,000 symbols: peak memory above the RSS before it"), QStringLiteral("MB"),
                 peaks, std::nullopt, {}});
