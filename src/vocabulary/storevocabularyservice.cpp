@@ -110,6 +110,8 @@ VocabularyService::Outcome StoreVocabularyService::restore(const QString &file, 
         true,
         {},
         QStringLiteral("Restored from %1:\n%2").arg(QFileInfo(file).fileName(), outcome.lines.join(u'\n'))};
+}
+
 VocabularyService::Outcome StoreVocabularyService::copy(const QString &from, const QString &language,
                                                         const QString &name)
 {
