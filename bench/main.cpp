@@ -1,5 +1,6 @@
 // `make bench`: the figures of the app that matter to its users, each the median of several runs,
 // printed as one table and written as JSON. Not a test: nothing here passes or fails a build.
+#include "cues.h"
 #include "inprocess.h"
 #include "probes.h"
 #include "rate.h"
@@ -302,6 +303,8 @@ int runInProcessChild(int argc, char **argv)
             measureVocabularyBoards(report, runs);
         if (groups.contains(QLatin1String("edit")))
             measureVocabularySave(report, runs);
+        if (groups.contains(QLatin1String("cues")))
+            measureCues(report, runs);
         if (groups.contains(QLatin1String("rate"))) {
             QStringList table;
             measureRate(report, table);
@@ -378,7 +381,7 @@ int main(int argc, char *argv[])
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else {
             std::fprintf(stderr,
-                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,vocabulary,rate,speech,memory,idle]\n"
+                         "usage: orvanel_bench [--json FILE] [--only startup,catalogue,boards,vocabulary,rate,cues,speech,memory,idle]\n"
                          "environment: BENCH_RUNS (default 11), BENCH_MEMORY_RUNS (3), BENCH_IDLE_SECONDS (60),\n"
                          "BENCH_IDLE_WINDOWS (6), BENCH_LAUNCH_SECONDS (10)\n");
             return 2;
@@ -409,7 +412,7 @@ int main(int argc, char *argv[])
             measureStartup(report, runs);
         }
         QStringList inProcess;
-        for (const char *group : {"catalogue", "boards", "vocabulary", "edit", "rate"}) {
+        for (const char *group : {"catalogue", "boards", "vocabulary", "edit", "rate", "cues"}) {
             if (wanted(group))
                 inProcess.append(QLatin1String(group));
         }

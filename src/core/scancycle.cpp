@@ -1,6 +1,7 @@
 #include "scancycle.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvanel {
 
@@ -13,7 +14,8 @@ ScanCycle::ScanCycle(Clock &clock, Params params, std::function<void()> onTick,
     : _clock(clock),
       _params(std::move(params)),
       _onTick(std::move(onTick)),
-      _onCycleEnd(std::move(onCycleEnd))
+      _onCycleEnd(std::move(onCycleEnd)),
+      _self(std::make_shared<ScanCycle *>(this))
 {
     if (_params.positions < 1)
         _params.positions = 1;
@@ -193,6 +195,7 @@ void ScanCycle::stop()
 
 void ScanCycle::_cancelTimer()
 {
+    _due = false;
     if (_timer) {
         _timer->cancel();
         _timer.reset();
@@ -286,11 +289,51 @@ void ScanCycle::_schedule(bool firstPositionJustLit)
     const auto delay = _firstPositionDelay();
     if (delay <= std::chrono::milliseconds(0)) {
         if (!_timer)
-            _timer = _clock.startPeriodic(_currentPeriod, [this] { _tick(); });
+            _timer = _clock.startPeriodic(_currentPeriod, [this] { _timerTick(); });
         return;
     }
     _timer = _clock.startSingleShot(_currentPeriod + (firstPositionJustLit ? delay : std::chrono::milliseconds(0)),
-                                    [this] { _tick(); });
+                                    [this] { _timerTick(); });
+}
+
+ScanCycle::Hold ScanCycle::holdHighlight()
+{
+    ++_holds;
+    return Hold(_self);
+}
+
+void ScanCycle::Hold::reset(bool tickIfDue)
+{
+    // Emptied first: the tick that the release lets through may take a new hold into this one.
+    if (const auto scan = std::exchange(_scan, {}).lock())
+        (*scan)->_releaseHold(tickIfDue);
+}
+
+void ScanCycle::_timerTick()
+{
+    if (_holds > 0) {
+        // The tick waits for the hold; the timer starts afresh after it, so the next position
+        // gets its full period too.
+        _cancelTimer();
+        _due = true;
+        return;
+    }
+    _tick();
+}
+
+void ScanCycle::_releaseHold(bool tickIfDue)
+{
+    if (_holds > 0)
+        --_holds;
+    if (_holds > 0 || !_due)
+        return;
+    _due = false;
+    if (!_active || _paused || _frozen || _stepping)
+        return;
+    if (tickIfDue)
+        _tick();
+    else
+        _schedule(_firstPositionLit());
 }
 
 void ScanCycle::_tick()

@@ -118,6 +118,39 @@ public:
     // the first position is lit at once elsewhere).
     int takeLit();
 
+    // Keeps the highlight where it is while it lives (a cue voice still naming the lit position):
+    // a tick that falls due meanwhile waits and comes as the last hold ends, the next one a full
+    // period after it. Steps, starts and presses are never held. May outlive the scan.
+    class Hold
+    {
+    public:
+        Hold() = default;
+        ~Hold() { reset(false); }
+        Hold(Hold &&other) noexcept : _scan(std::move(other._scan)) { other._scan.reset(); }
+        Hold &operator=(Hold &&other) noexcept
+        {
+            if (this != &other) {
+                reset();
+                _scan = std::move(other._scan);
+                other._scan.reset();
+            }
+            return *this;
+        }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+        // Ends the hold now. A tick that fell due meanwhile comes at once, or with `tickIfDue`
+        // false (the person has just chosen what is lit) one full period later.
+        void reset(bool tickIfDue = true);
+        [[nodiscard]] bool isHolding() const { return !_scan.expired(); }
+
+    private:
+        friend class ScanCycle;
+        explicit Hold(std::weak_ptr<ScanCycle *> scan) : _scan(std::move(scan)) {}
+        std::weak_ptr<ScanCycle *> _scan;
+    };
+    [[nodiscard]] Hold holdHighlight();
+    [[nodiscard]] bool isHeld() const { return _holds > 0; }
+
     [[nodiscard]] bool isRunning() const;
     [[nodiscard]] int positions() const { return _params.positions; }
     [[nodiscard]] bool usesIndex() const
@@ -135,6 +168,8 @@ public:
     [[nodiscard]] std::chrono::milliseconds currentPeriod() const { return _currentPeriod; }
 
 private:
+    void _timerTick();
+    void _releaseHold(bool tickIfDue);
     void _tick();
     // Moves the highlight one step; true when the first position of its level was just lit.
     bool _advance(bool &cycleEnded);
@@ -167,6 +202,10 @@ private:
     bool _paused = false;
     bool _frozen = false;
     bool _stepping = false;
+    int _holds = 0;
+    bool _due = false; // a tick fell due while held
+    // What holds point at: gone with the scan, so a hold that ends later touches nothing.
+    std::shared_ptr<ScanCycle *> _self;
 };
 
 } // namespace orvanel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accesstiming.h"
+#include "cueoptions.h"
 #include "messagebaroptions.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ struct Setup
     bool frequentWords = false;
     // The caregiver lock: the PIN's salted hash as kept in the file (caregiverlock.h); empty: off.
     QString lockPin;
+    // Auditory scanning: a cue voice names each position as it lights.
+    CueOptions cues;
 
     bool operator==(const Setup &) const = default;
 };

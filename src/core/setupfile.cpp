@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -40,6 +41,12 @@ const QString clearAfterSpeak = QStringLiteral("message_bar/clear_after_speak");
 const QString barScanned = QStringLiteral("message_bar/scan_position");
 const QString frequentFirst = QStringLiteral("boards/frequent_first");
 const QString lockPin = QStringLiteral("lock/pin");
+const QString cuesEnabled = QStringLiteral("cues/enabled");
+const QString cueVoice = QStringLiteral("cues/voice");
+const QString cueRate = QStringLiteral("cues/rate");
+const QString cueVolume = QStringLiteral("cues/volume");
+const QString cueOutput = QStringLiteral("cues/output");
+const QString waitForCue = QStringLiteral("cues/wait_for_cue");
 } // namespace keys
 
 QString seconds(ms value, int decimals)
@@ -70,6 +77,31 @@ std::optional<bool> parseBool(const QString &text)
     if (t == QLatin1String("false"))
         return false;
     return std::nullopt;
+}
+
+// A fraction from 0 to 1, as the speech scale has it.
+std::optional<double> parseFraction(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0.0 || value > 1.0)
+        return std::nullopt;
+    return std::round(value * 100.0) / 100.0;
+}
+
+// A voice's or an output's name as the engine gave it: one line, not too long.
+bool isName(const QString &text)
+{
+    return text.size() <= CueOptions::maxNameLength &&
+           std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// Quoted, so that a name with a comma or a semicolon reads back whole.
+QByteArray quoted(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return '"' + escaped.toUtf8() + '"';
 }
 
 bool isText(const QByteArray &bytes)
@@ -252,12 +284,39 @@ Setup SetupFile::load() const
                     .arg(_path));
     }
 
+    CueOptions &cues = setup.cues;
+    readBool(keys::cuesEnabled, cues.enabled);
+    readBool(keys::waitForCue, cues.waitForCue);
+    const auto readFraction = [&](const QString &key, double &field) {
+        if (!ini.contains(key))
+            return;
+        if (const auto v = parseFraction(text(key)))
+            field = *v;
+        else
+            complain(key, text(key), QStringLiteral("a number from 0 to 1"), QString::number(field, 'f', 2));
+    };
+    readFraction(keys::cueRate, cues.rate);
+    readFraction(keys::cueVolume, cues.volume);
+    const auto readName = [&](const QString &key, QString &field, const QString &fallback) {
+        if (!ini.contains(key))
+            return;
+        const QString v = text(key).trimmed();
+        if (isName(v))
+            field = v;
+        else
+            complain(key, text(key), QStringLiteral("a name of one line"), fallback);
+    };
+    readName(keys::cueVoice, cues.voice, QStringLiteral("the standard voice"));
+    readName(keys::cueOutput, cues.output, QStringLiteral("the standard output"));
+
     const QStringList known{
         keys::lockPin,           keys::period,          keys::firstDelay,   keys::stepScanning,
         keys::pattern,           keys::rowRounds,       keys::atOnce,       keys::acceptance,
         keys::activateOn,        keys::ignoreTime,      keys::language,     keys::perPage,
         keys::englishVocabulary, keys::tamilVocabulary, keys::sentences,    keys::speakEach,
-        keys::clearAfterSpeak,   keys::barScanned,      keys::frequentFirst};
+        keys::clearAfterSpeak,   keys::barScanned,      keys::frequentFirst,
+        keys::cuesEnabled,       keys::cueVoice,        keys::cueRate,      keys::cueVolume,
+        keys::cueOutput,         keys::waitForCue};
     for (const QString &key : ini.allKeys()) {
         // A line "=value" has an empty key, which QSettings would complain of on its own.
         if (key.isEmpty())
@@ -306,6 +365,14 @@ QString SetupFile::save(const Setup &setup) const
     out += QByteArray("scan_position=") + (bar.scannedFirst ? "first" : "last") + "\n";
     out += "\n[boards]\n";
     out += QByteArray("frequent_first=") + (setup.frequentWords ? "true" : "false") + "\n";
+    const CueOptions &cues = setup.cues;
+    out += "\n[cues]\n";
+    out += "enabled=" + flag(cues.enabled) + "\n";
+    out += "voice=" + quoted(cues.voice) + "\n";
+    out += "rate=" + QByteArray::number(cues.rate, 'f', 2) + "\n";
+    out += "volume=" + QByteArray::number(cues.volume, 'f', 2) + "\n";
+    out += "output=" + quoted(cues.output) + "\n";
+    out += "wait_for_cue=" + flag(cues.waitForCue) + "\n";
     if (!setup.lockPin.isEmpty()) {
         out += "\n; The caregiver lock. Forgot the PIN? Remove the pin= line below.\n[lock]\n";
         out += "pin=" + setup.lockPin.toUtf8() + "\n";

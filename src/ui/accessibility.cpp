@@ -27,6 +27,16 @@ QPointer<QWidget> focusHolder;
 QString focusName;
 QPointer<QWidget> appWindow;
 
+// A scanned control's name: its accessible name, else a button's text.
+QString itemName(const QWidget *widget)
+{
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return {};
+}
+
 class ScanItemAccessible final : public QAccessibleWidget
 {
 public:
@@ -35,10 +45,9 @@ public:
     [[nodiscard]] QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name) {
-            if (!widget()->accessibleName().isEmpty())
-                return widget()->accessibleName();
-            if (auto *button = qobject_cast<QAbstractButton *>(widget()))
-                return button->text();
+            const QString name = itemName(widget());
+            if (!name.isEmpty())
+                return name;
         }
         return QAccessibleWidget::text(t);
     }
@@ -181,19 +190,25 @@ void moveFocus(QWidget *to)
     }
 }
 
-// Returns the lit control, or the lit group, if it is shown.
-QWidget *updateLit(Screen &screen)
+// The lit control, or the lit group, if it is shown; `items` gets every scanned widget.
+QWidget *litWidget(Screen &screen, QList<QWidget *> &items)
 {
-    QList<QWidget *> items = screen.scanWidgets();
+    items = screen.scanWidgets();
     const int lit = screen.litScanPosition();
-    QWidget *shownLit = lit >= 0 && lit < items.size() ? items[lit] : nullptr;
+    QWidget *shown = lit >= 0 && lit < items.size() ? items[lit] : nullptr;
     if (QWidget *group = screen.scanGroupWidget()) {
         items.append(group);
         if (screen.isGroupLit())
-            shownLit = group;
+            shown = group;
     }
-    if (shownLit && !shownLit->isVisible())
-        shownLit = nullptr;
+    return shown && shown->isVisible() ? shown : nullptr;
+}
+
+// Returns the lit control, or the lit group, if it is shown.
+QWidget *updateLit(Screen &screen)
+{
+    QList<QWidget *> items;
+    QWidget *shownLit = litWidget(screen, items);
     // The previous control goes out before the next comes in: never two lit at once.
     for (QWidget *item : items) {
         if (item && item != shownLit)
@@ -287,8 +302,26 @@ void announceLit(Screen &screen)
         moveFocus(nullptr);
 }
 
-bool isLit(const QWidget *widget) { return widget && widget->property(litProperty).toBool(); }
+QWidget *litControl(Screen &screen)
+{
+    QList<QWidget *> items;
+    return litWidget(screen, items);
+}
 
-bool hasFocus(const QWidget *widget) { return widget && widget == focusHolder; }
+QString litName(Screen &screen)
+{
+    const QWidget *lit = litControl(screen);
+    return lit ? itemName(lit) : QString();
+}
+
+bool isLit(const QWidget *widget)
+{
+    return widget && widget->property(litProperty).toBool();
+}
+
+bool hasFocus(const QWidget *widget)
+{
+    return widget && widget == focusHolder;
+}
 
 } // namespace orvanel::accessibility

@@ -5,6 +5,7 @@
 #include "caregiverlock.h"
 #include "categoryselection.h"
 #include "categoryspecific.h"
+#include "cueguide.h"
 #include "homescreen.h"
 #include "languagepage.h"
 #include "messagemodel.h"
@@ -14,6 +15,7 @@
 #include "preferences.h"
 #include "routes.h"
 #include "settingsscreen.h"
+#include "setupcueform.h"
 #include "setupfile.h"
 #include "setupwindow.h"
 #include "speaktext.h"
@@ -65,6 +67,10 @@ QuilletApp::QuilletApp(const AppContext &app, QWidget *parent)
 
     _switches = new SwitchInput(*_navigator, _app.clock, _app.setup.timing, this);
     qApp->installEventFilter(_switches);
+    if (_app.cues) {
+        _cues = new CueGuide(*_app.cues, _app.console, *_navigator, _app.setup.cues, _app.preferences, this);
+        connect(_switches, &SwitchInput::choosing, _cues, &CueGuide::chosen);
+    }
 
     _picturesFrom = vocabularyFor(_app.setup, _app.preferences.contentLanguage);
     connect(_navigator, &Navigator::topChanged, this, [this] { _followVocabularies(); });
@@ -142,6 +148,8 @@ void QuilletApp::_askPin(std::function<void(SetupWindow &)> whenOpen)
 SetupWindow *QuilletApp::_openSetupWindow()
 {
     _switches->reset();
+    if (_cues)
+        _cues->silence();
     _navigator->pauseScanning();
     Setup shown = _app.setup;
     if (_chosenVocabularies)
@@ -149,6 +157,12 @@ SetupWindow *QuilletApp::_openSetupWindow()
     auto *window = new SetupWindow(shown, *_app.setupFile, _app.clock, _app.vocabularies, this);
     window->setVocabulariesShownNow(_app.setup.englishVocabulary, _app.setup.tamilVocabulary);
     window->setSpeech(_app.speech, _app.console);
+    if (_app.cues) {
+        const bool tamil = _app.preferences.contentLanguage == QLatin1String("tamil");
+        window->cueForm()->setVoice(
+            _app.cues, [this, tamil] { _sayMessage(tamil ? QStringLiteral("வணக்கம்") : QStringLiteral("Hello"), {}); },
+            CueScheduler::localeTagFor(_app.preferences.contentLanguage));
+    }
     if (_app.frequent)
         window->showFrequentWords(*_app.frequent, _app.preferences.contentLanguage);
     window->setWindowFlag(Qt::Window, true);
@@ -157,6 +171,8 @@ SetupWindow *QuilletApp::_openSetupWindow()
     connect(window, &SetupWindow::saved, this, &QuilletApp::_saved);
     connect(window, &QDialog::finished, this, [this] {
         _switches->reset();
+        if (_cues)
+            _cues->voiceChanged();
         _navigator->resumeScanning();
         activateWindow();
     });
@@ -177,6 +193,8 @@ void QuilletApp::_saved(const Setup &setup)
     _app.setup.messageBar = setup.messageBar;
     _app.setup.frequentWords = setup.frequentWords;
     _app.setup.lockPin = setup.lockPin;
+    // Heard from the next tick on.
+    _app.setup.cues = setup.cues;
     _chosenVocabularies = std::pair{setup.englishVocabulary, setup.tamilVocabulary};
     _followVocabularies();
 }
@@ -235,6 +253,7 @@ QuilletApp::~QuilletApp()
 {
     // The switches watch every event of the app, and look at the navigator to do so.
     delete _switches;
+    delete _cues;
     // Screens go before the picture cache they draw from.
     delete _navigator;
 }

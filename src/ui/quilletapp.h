@@ -13,6 +13,7 @@
 namespace orvanel {
 
 class CaregiverLockTries;
+class CueGuide;
 class MessageModel;
 class Navigator;
 class PictureCache;
@@ -42,6 +43,7 @@ public:
     // The dialog asking for the PIN, while it is open.
     [[nodiscard]] PinDialog *pinDialog() const;
     [[nodiscard]] SetupWindow *setupWindow() const;
+    [[nodiscard]] CueGuide *cues() const { return _cues; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,6 +63,8 @@ private:
     MessageModel *_message;
     std::shared_ptr<TextToSpeech> _messageSpeech;
     SwitchInput *_switches;
+    // Auditory scanning; none when the app has no cue voice.
+    CueGuide *_cues = nullptr;
     QPointer<SetupWindow> _setupWindow;
     QPointer<PinDialog> _pinDialog;
     std::function<void(SetupWindow &)> _whenUnlocked;

@@ -1,6 +1,7 @@
 #include "setupwindow.h"
 
 #include "setupbackup.h"
+#include "setupcueform.h"
 #include "setupfile.h"
 #include "setupfrequentwords.h"
 #include "setupkeyguard.h"
@@ -49,6 +50,8 @@ SetupWindow::SetupWindow(const Setup &current, const SetupFile &file, Clock &clo
     layout->addWidget(_form);
     _sentences = new SetupSentenceForm;
     layout->addWidget(_sentences);
+    _cues = new SetupCueForm;
+    layout->addWidget(_cues);
     _englishVocabulary = current.englishVocabulary;
     _tamilVocabulary = current.tamilVocabulary;
     if (vocabularies) {
@@ -179,6 +182,7 @@ Setup SetupWindow::setup() const
         _vocabularies ? _vocabularies->choice(QStringLiteral("english")) : _englishVocabulary;
     s.tamilVocabulary = _vocabularies ? _vocabularies->choice(QStringLiteral("tamil")) : _tamilVocabulary;
     s.messageBar = _sentences->options();
+    s.cues = _cues->options();
     s.frequentWords = _frequent->isOn();
     s.lockPin = _lock->value();
     return s;
@@ -189,6 +193,7 @@ void SetupWindow::setSetup(const Setup &setup)
     // "Standard settings" is about the switch and the start values: the person's own words stay.
     _form->setSetup(setup);
     _sentences->setOptions(setup.messageBar);
+    _cues->setOptions(setup.cues);
     _frequent->setOn(setup.frequentWords);
     _timingChanged();
 }

@@ -12,6 +12,7 @@ namespace orvanel {
 
 class Clock;
 class Console;
+class SetupCueForm;
 class FrequentWords;
 class SetupFile;
 class SetupSentenceForm;
@@ -63,6 +64,9 @@ public:
     // What the vocabulary editor's Try it speaks with, and where its faults are said.
     void setSpeech(TextToSpeechFactory &speech, Console &console);
 
+    // The auditory scanning part, to be given the cue voice.
+    [[nodiscard]] SetupCueForm *cueForm() const { return _cues; }
+
     // Lists how often each symbol was chosen, `language`'s first, with a way to forget them.
     void showFrequentWords(FrequentWords &frequent, const QString &language);
 
@@ -87,6 +91,7 @@ private:
     QString _tamilVocabulary;
     SetupTimingForm *_form;
     SetupSentenceForm *_sentences;
+    SetupCueForm *_cues;
     SetupVocabularies *_vocabularies = nullptr;
     SetupFrequentWords *_frequent;
     SetupLock *_lock;

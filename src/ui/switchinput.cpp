@@ -114,8 +114,11 @@ bool SwitchInput::_filterMouse(QWidget *widget, QEvent *event)
         return true;
     }
     // With nothing to filter, clicks and taps go to their widgets exactly as they come.
-    if (_timing.passesEveryPress())
+    if (_timing.passesEveryPress()) {
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+            emit choosing();
         return false;
+    }
     if (event->type() == QEvent::MouseMove)
         return (mouse->buttons() & Qt::LeftButton) != 0;
     if (mouse->button() != Qt::LeftButton)
@@ -134,11 +137,14 @@ bool SwitchInput::_filterMouse(QWidget *widget, QEvent *event)
 
 void SwitchInput::_accepted(int source)
 {
+    const bool step = switchAction(source, _timing.stepScanning) == SwitchAction::Move;
+    if (!step)
+        emit choosing();
     if (source == leftButtonSource) {
         _replayClick();
         return;
     }
-    if (switchAction(source, _timing.stepScanning) == SwitchAction::Move)
+    if (step)
         _navigator.switchStep();
     else
         _navigator.switchPressed();

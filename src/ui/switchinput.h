@@ -36,6 +36,11 @@ public:
     // Forgets presses under way (their releases went elsewhere).
     void reset();
 
+signals:
+    // A press is about to choose (a switch that counted, or a click): whatever is being said
+    // about the highlight stops before the choice speaks.
+    void choosing();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -11,12 +11,16 @@
 using namespace orvanel;
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(orvanel::CueOptions)
+
 class TestSetupFile : public QObject
 {
     Q_OBJECT
 private slots:
     void reading_data();
     void reading();
+    void cues_data();
+    void cues();
     void whatIsSavedReadsBackTheSame();
     void aFolderThatCannotBeWrittenKeepsTheOldFile();
 };
@@ -147,6 +151,55 @@ void TestSetupFile::reading()
     }
 }
 
+// The [cues] group: what each value gives, and a bad one its default with one line.
+void TestSetupFile::cues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<CueOptions>("expected");
+    QTest::addColumn<QString>("line");
+
+    CueOptions all;
+    all.enabled = true;
+    all.voice = QStringLiteral("Valluvar, soft");
+    all.rate = 0.9;
+    all.volume = 0.25;
+    all.output = QStringLiteral("alsa_output.usb-headset");
+    all.waitForCue = true;
+    QTest::newRow("none: off") << QByteArray("[scan]\nperiod=2\n") << CueOptions{} << QString();
+    QTest::newRow("every key") << QByteArray("[cues]\nenabled=true\nvoice=\"Valluvar, soft\"\nrate=0.9\nvolume=0.25\n"
+                                             "output=alsa_output.usb-headset\nwait_for_cue=true\n")
+                               << all << QString();
+    CueOptions on;
+    on.enabled = true;
+    QTest::newRow("rate over 1") << QByteArray("[cues]\nenabled=true\nrate=1.5\n") << on << "cues/rate = \"1.5\"";
+    QTest::newRow("volume negative") << QByteArray("[cues]\nenabled=true\nvolume=-0.1\n") << on
+                                     << "a number from 0 to 1; using 0.50";
+    QTest::newRow("volume a word") << QByteArray("[cues]\nenabled=true\nvolume=loud\n") << on << "cues/volume";
+    QTest::newRow("enabled: yes") << QByteArray("[cues]\nenabled=yes\n") << CueOptions{} << "cues/enabled";
+    QTest::newRow("wait: sometimes") << QByteArray("[cues]\nenabled=true\nwait_for_cue=sometimes\n") << on
+                                     << "cues/wait_for_cue";
+    QTest::newRow("voice too long") << QByteArray("[cues]\nenabled=true\nvoice=" + QByteArray(300, 'v') + "\n") << on
+                                    << "a name of one line; using the standard voice";
+}
+
+void TestSetupFile::cues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(CueOptions, expected);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orvanel.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    test::RecordingConsole console;
+    QCOMPARE(SetupFile(path, console).load().cues, expected);
+    QCOMPARE(console.lines.size(), line.isEmpty() ? 0 : 1);
+    if (!line.isEmpty())
+        QVERIFY2(console.lines.first().contains(line), qPrintable(console.lines.first()));
+}
+
 void TestSetupFile::whatIsSavedReadsBackTheSame()
 {
     QTemporaryDir dir;
@@ -169,6 +222,8 @@ void TestSetupFile::whatIsSavedReadsBackTheSame()
     setup.englishVocabulary = QStringLiteral("Sam school");
     setup.messageBar = {true, false, true, false};
     setup.frequentWords = true;
+    // Names as engines give them, with the characters an INI file treats specially.
+    setup.cues = {true, QStringLiteral("Tamil; \"soft\", \\ = male"), 0.35, 0.8, QStringLiteral("வெளியீடு #2"), true};
     QCOMPARE(file.save(setup), QString());
     QCOMPARE(file.load(), setup);
     QCOMPARE(file.save(Setup{}), QString());

@@ -479,7 +479,7 @@ void TestSetupWindow::everyControlIsNamed()
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
         ++checked;
     }
-    QCOMPARE(checked, 17);
+    QCOMPARE(checked, 23);
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
         QVERIFY2(!b->text().isEmpty() || !b->accessibleName().isEmpty(), qPrintable(b->objectName()));
 }
