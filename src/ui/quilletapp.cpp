@@ -160,7 +160,8 @@ SetupWindow *QuilletApp::_openSetupWindow()
     if (_app.cues) {
         const bool tamil = _app.preferences.contentLanguage == QLatin1String("tamil");
         window->cueForm()->setVoice(
-            _app.cues, [this, tamil] { _sayMessage(tamil ? QStringLiteral("வணக்கம்") : QStringLiteral("Hello"), {}); },
+            _app.cues,
+            [this, tamil] { _sayMessage(tamil ? QStringLiteral("வணக்கம்") : QStringLiteral("Hello"), {}); },
             CueScheduler::localeTagFor(_app.preferences.contentLanguage));
     }
     if (_app.frequent)
@@ -256,6 +257,8 @@ QuilletApp::~QuilletApp()
     delete _cues;
     // Screens go before the picture cache they draw from.
     delete _navigator;
+    // The PIN dialog looks at the tries it counts, which go with the members.
+    delete _pinDialog;
 }
 
 } // namespace orvanel

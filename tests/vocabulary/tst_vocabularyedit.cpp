@@ -274,7 +274,8 @@ void TestVocabularyEdit::aPictureFromAFile_data()
     huge[0] = 'B', huge[1] = 'M';
     put32(2, 54), put32(10, 54), put32(14, 40), put32(18, 8000), put32(22, 8000);
     huge[26] = 1, huge[28] = 24;
-    QTest::newRow("claims too many pixels") << huge << QStringLiteral("claims 8000 x 8000 pixels, more than the 64 MiB");
+    QTest::newRow("claims too many pixels")
+        << huge << QStringLiteral("claims 8000 x 8000 pixels, more than the 64 MiB");
     QTest::newRow("not there") << QByteArray() << QStringLiteral("is not a file");
 }
 
@@ -292,6 +293,8 @@ void TestVocabularyEdit::aPictureFromAFile()
         QVERIFY2(said.contains(why), qPrintable(said));
         return;
     }
+    if (png.isEmpty() && said.contains(QStringLiteral("which this system cannot draw")))
+        QSKIP(qPrintable(QStringLiteral("this system cannot draw SVG: ") + said));
     QVERIFY2(!png.isEmpty(), qPrintable(said));
     const QImage image = QImage::fromData(png, "PNG");
     QVERIFY(!image.isNull());
