@@ -308,9 +308,8 @@ QWidget *litControl(Screen &screen)
     return litWidget(screen, items);
 }
 
-QString litName(Screen &screen)
+QString litName(const QWidget *lit)
 {
-    const QWidget *lit = litControl(screen);
     return lit ? itemName(lit) : QString();
 }
 

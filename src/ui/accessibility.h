@@ -35,11 +35,10 @@ void announceTop(Screen *left, Screen &top);
 // reaches it.
 void announceLit(Screen &screen);
 
-// The lit control's name, or the lit group's, as a screen reader is given it; empty when nothing
-// that can be seen is lit.
-[[nodiscard]] QString litName(Screen &screen);
 // The lit control or group, when it can be seen; else none.
 [[nodiscard]] QWidget *litControl(Screen &screen);
+// A lit control's name, or a lit group's, as a screen reader is given it; empty for none.
+[[nodiscard]] QString litName(const QWidget *lit);
 
 // Whether assistive technology is told that `widget` is the lit control.
 [[nodiscard]] bool isLit(const QWidget *widget);

@@ -65,15 +65,18 @@ void CueGuide::_ticked(Screen *screen)
         return;
     // The set-up and the language may have changed since the last tick.
     _readOptions();
+    const bool chosenJustNow = std::exchange(_chosen, false);
+    // With cues off a tick costs nothing more than it did before them.
+    if (!_options.enabled)
+        return;
     ScanCycle *scan = screen->scanCycle();
     if (!scan)
         return;
     QWidget *lit = accessibility::litControl(*screen);
-    const bool chosenJustNow = std::exchange(_chosen, false);
     if (chosenJustNow && lit && lit == _named)
         return;
     _named = lit;
-    _scheduler.lit(*scan, accessibility::litName(*screen));
+    _scheduler.lit(*scan, accessibility::litName(lit));
 }
 
 } // namespace orvanel
